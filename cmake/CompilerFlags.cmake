@@ -1,0 +1,17 @@
+# Flags every target gets. Floating point is part of the product: no
+# contraction of a*b+c into fused operations, nothing that reassociates.
+add_library(tavelmorine_signal_flags INTERFACE)
+target_compile_options(tavelmorine_signal_flags INTERFACE
+    -ffp-contract=off -fno-fast-math -fno-associative-math
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(TAVELMORINE_WARNINGS_AS_ERRORS)
+    target_compile_options(tavelmorine_signal_flags INTERFACE -Werror)
+endif()
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+    # 32-bit x86: all double arithmetic on SSE2, none on the x87 unit.
+    target_compile_options(tavelmorine_signal_flags INTERFACE -msse2 -mfpmath=sse)
+endif()
+string(REGEX MATCH "-O[3s]|-Ofast|-ffast-math" _forbidden "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELEASE}")
+if(_forbidden MATCHES "Ofast|fast-math")
+    message(FATAL_ERROR "${_forbidden} changes the effect's output bits")
+endif()

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace tavelmorine {
+
+inline constexpr double kDitherCentre = 2147483647.0;
+inline constexpr double kDitherScale = 3.553e-44;
+inline constexpr int kExponentOffset = 62;
+
+// Base-2 exponent of a float as frexp reports it; 0 for zero, infinity and NaN
+// (frexp leaves the exponent unspecified for the last two on some C libraries).
+inline int floatExponent(float value) noexcept {
+    if (value == 0.0f || !std::isfinite(value)) return 0;
+    int exponent = 0;
+    std::frexp(static_cast<double>(value), &exponent);
+    return exponent;
+}
+
+// 2^(exponent + 62) exactly: ldexp is exact here on every C library, which a
+// general-purpose pow is not obliged to be.
+inline double ditherStep(int exponent) noexcept {
+    return std::ldexp(1.0, exponent + kExponentOffset);
+}
+
+// Adds a noise term scaled to the output's own float exponent, far below its
+// last bit, then rounds to float. Only values near a float midpoint move.
+inline float ditherToFloat(double out, std::uint32_t noise) noexcept {
+    const int exponent = floatExponent(static_cast<float>(out));
+    const double term = (static_cast<double>(noise) - kDitherCentre) * kDitherScale;
+    const double step = ditherStep(exponent);
+    const double dithered = out + step * term;
+    return static_cast<float>(dithered);
+}
+
+// True when long double is the 80-bit x87 format with a 64-bit significand.
+inline constexpr bool kHasExtendedPrecision = LDBL_MANT_DIG == 64;
+
+// The Audio Unit kernel's dither: the term and the sum formed in 80-bit
+// extended precision, then rounded to double and to float. Where no extended
+// format exists the double form stands in; it differs only when a float
+// midpoint falls between the two sums.
+inline float ditherToFloatExtended(double out, std::uint32_t noise) noexcept {
+    if constexpr (kHasExtendedPrecision) {
+        constexpr long double kExtendedDitherScale = 3.553e-44L;
+        const float rounded = static_cast<float>(out);
+        int exponent = 0;
+        if (rounded != 0.0f && std::isfinite(rounded)) std::frexp(rounded, &exponent);
+        const double difference = static_cast<double>(noise) - kDitherCentre;
+        const long double term = static_cast<long double>(difference) * kExtendedDitherScale;
+        const long double scaled = term * static_cast<long double>(ditherStep(exponent));
+        const long double dithered = static_cast<long double>(out) + scaled;
+        return static_cast<float>(static_cast<double>(dithered));
+    } else {
+        return ditherToFloat(out, noise);
+    }
+}
+
+}  // namespace tavelmorine
