@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The whole test suite: builds every deliverable (Linux, 64-bit and 32-bit
+# Windows), runs the Linux suite (which runs the Windows builds under Wine),
+# then the sanitizer builds. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+jobs=$(nproc)
+export WINEDEBUG=-all WINEPREFIX="$PWD/build/wineprefix"
+
+build() {
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j "$jobs"
+}
+
+# The Linux suite tests the Windows builds, so they come first.
+build win64
+build win32
+build linux
+
+# One prefix per run: its first start takes a while.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix in $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+fi
+
+ctest --preset linux -j "$jobs"
+
+# Sanitizers: AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer
+# over the native tests; ThreadSanitizer over the tests that race threads.
+build linux-asan
+ctest --preset linux-asan -j "$jobs" -LE 'wine|long'
+if ctest --test-dir build/linux -N -L threads | grep -q 'Total Tests: [1-9]'; then
+    build linux-tsan
+    ctest --preset linux-tsan -j "$jobs" -L threads
+fi
