@@ -41,7 +41,7 @@ def pluck(seconds=2.0, frequency=110.0, seed=7):
     t = np.arange(frames) / RATE
     thump = np.sin(2.0 * np.pi * 55.0 * t) * np.exp(-t / 0.08)
     mix = out + 0.8 * thump
-    return 0.7 * mix / np.max(np.abs(mix))
+    return MINUS_6_DBFS * mix / np.max(np.abs(mix))
 
 
 def ramp(seconds=1.0):

@@ -56,8 +56,8 @@ mkdir -p "$OUT/input" "$OUT/rendered"
 echo "== making the test signals"
 "$PYTHON" demo/make_signals.py "$OUT/input"
 espeak-ng -v en -s 140 -w "$OUT/input/speech_espeak.wav" "$SPEECH_TEXT"
-# espeak-ng speaks at 22.05 kHz in 16 bits: bring it to the set's 48 kHz float, peaking at -3 dBFS.
-sox -q "$OUT/input/speech_espeak.wav" -e floating-point -b 32 "$OUT/input/speech.wav" rate -v 48000 gain -n -3
+# espeak-ng speaks at 22.05 kHz in 16 bits: bring it to the set's 48 kHz float, peaking at -6 dBFS like the other signals.
+sox -q "$OUT/input/speech_espeak.wav" -e floating-point -b 32 "$OUT/input/speech.wav" rate -v 48000 gain -n -6
 rm "$OUT/input/speech_espeak.wav"
 
 echo "== rendering ${#SIGNALS[@]} signals at Asym ${ASYMS[*]}"
@@ -80,5 +80,6 @@ Demo finished in $((SECONDS - started)) s.
   render log       $OUT/render.log
   figures          $OUT/harmonics.txt
   picture          $PICTURE
-Listen to them side by side, e.g.: play $OUT/rendered/speech_asym0.75.wav
+Listen side by side, e.g.: play $OUT/rendered/speech_asym0.75.wav
+Asym 0 and 1 lift loud passages above full scale (the float files keep them): turn the volume down first.
 SUMMARY
