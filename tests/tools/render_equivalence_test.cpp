@@ -130,6 +130,7 @@ struct FloatCase {
     int sampleRate;
     float asym;
     int block;
+    int frames = 3001;
 };
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const FloatCase& c, std::ostream* out) { *out << c.name; }
@@ -140,7 +141,7 @@ class RenderEqualsCore : public ::testing::TestWithParam<FloatCase> {};
 TEST_P(RenderEqualsCore, FloatPathBitIdentical) {
     const FloatCase& c = GetParam();
     TempDirectory dir;
-    writeAudio(dir.file("in.wav"), c.channels, c.sampleRate, c.format, testSignal(c.channels, 3001, c.sampleRate));
+    writeAudio(dir.file("in.wav"), c.channels, c.sampleRate, c.format, testSignal(c.channels, c.frames, c.sampleRate));
     const AudioData input = readAudio(dir.file("in.wav"));
 
     renderOrFail(requestFor(dir, "in.wav", c.asym, c.block));
@@ -157,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"StereoPcm16Centre", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 0.5f, 4096},
                       FloatCase{"MonoFeedsBoth", 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 0.0f, 100},
                       FloatCase{"AiffPcm32", 2, SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 32000, 0.75f, 1},
-                      FloatCase{"FlacMono", 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 0.9f, 333}),
+                      FloatCase{"FlacMono", 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 0.9f, 333},
+                      FloatCase{"ManyChunksOddBlock", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1.0f, 1000, 50001}),
     [](const ::testing::TestParamInfo<FloatCase>& param) { return std::string(param.param.name); });
 
 TEST(RenderEqualsCore, DoublePathBitIdentical) {

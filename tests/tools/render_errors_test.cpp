@@ -23,7 +23,7 @@ class RenderErrors : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<float> samples;
-        for (int i = 0; i < 2 * 5000; ++i) samples.push_back(0.001f * static_cast<float>(i % 500));
+        for (int i = 0; i < 2 * 40000; ++i) samples.push_back(0.001f * static_cast<float>(i % 500));
         writeAudio(dir.file("in.wav"), 2, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, samples);
         originalInput = fileBytes(dir.file("in.wav"));
         request.pluginPath = "core";
@@ -134,13 +134,13 @@ TEST_F(RenderErrors, PluginThatCannotLoad) {
     });
 }
 
-// A processor that gives up after a few blocks, as a crashing plug-in or a
-// full disk would stop a render half-way.
+// A processor that gives up after 100 blocks, when part of the output is
+// already on disk, as a crashing plug-in or a full disk would stop a render.
 class FailingProcessor final : public render::StereoProcessor {
 public:
     void setAsym(float) override {}
     void processFloat(const float* const*, float* const* outputs, int frames) override {
-        if (++blocks_ > 3) throw RenderError("plug.so: stopped processing");
+        if (++blocks_ > 100) throw RenderError("plug.so: stopped processing");
         for (int i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.5f;
     }
     void processDouble(const double* const*, double* const*, int) override {}
@@ -180,8 +180,8 @@ TEST_F(RenderErrors, SuccessReplacesAnOldOutputAndLeavesNoTemporary) {
     ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
     EXPECT_EQ((std::vector<std::string>{"in.wav", "out.wav"}), dir.names());
     const AudioData output = readAudio(dir.file("out.wav"));
-    EXPECT_EQ(5000, output.frames());
-    EXPECT_NE(std::string::npos, messages.str().find("wrote " + dir.file("out.wav") + ": 5000 frames at 48000 Hz"))
+    EXPECT_EQ(40000, output.frames());
+    EXPECT_NE(std::string::npos, messages.str().find("wrote " + dir.file("out.wav") + ": 40000 frames at 48000 Hz"))
         << messages.str();
 }
 

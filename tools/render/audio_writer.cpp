@@ -34,6 +34,8 @@ AudioWriter::AudioWriter(int fd, const std::string& displayPath, const OutputFor
     }
     // libsndfile wraps out-of-range floats around in integer formats unless told to clip.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk carries a timestamp; without it, equal renders are equal files.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 AudioWriter::~AudioWriter() {
