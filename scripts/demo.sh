@@ -11,7 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-# The renderer: "<command> render PLUGIN" followed by IN OUT --asym V.
+# The renderer: "<command> render PLUGIN", then IN OUT --asym V. For now the
+# signal core on its own; through the built plug-in it reads:
+#   RENDER=("$ROOT/build/linux/tools/vsthost/vsthost" render "$ROOT/build/linux/vst/Tavelmorine.so")
 RENDER=("$ROOT/build/linux/tools/render/tavelmorine_render_core" render core)
 
 PRESETS=(linux)               # build presets made before the demo runs
