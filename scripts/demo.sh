@@ -28,7 +28,7 @@ build=1
 for arg in "$@"; do
     case $arg in
         --no-build) build=0 ;;
-        -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "demo.sh: unknown option $arg" >&2; exit 2 ;;
     esac
 done
