@@ -58,6 +58,7 @@ TEST_P(RenderArgumentErrors, SayWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, RenderArgumentErrors,
     ::testing::Values(BadLine{"TwoPaths", {"p", "i"}, "expected PLUGIN IN OUT, got 2 paths"},
+                      BadLine{"EmptyOutput", {"p", "i", ""}, "must not be empty"},
                       BadLine{"FourPaths", {"p", "i", "o", "x"}, "got 4 paths"},
                       BadLine{"AsymWithoutValue", {"p", "i", "o", "--asym"}, "--asym needs a value"},
                       BadLine{"AsymAboveOne", {"p", "i", "o", "--asym", "1.5"}, "from 0 to 1, not '1.5'"},

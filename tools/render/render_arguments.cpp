@@ -112,6 +112,9 @@ RenderRequest parseRenderArguments(const std::vector<std::string>& words) {
         throw UsageError("expected PLUGIN IN OUT, got " + std::to_string(paths.size()) +
                          (paths.size() == 1 ? " path" : " paths"));
     }
+    for (const std::string& path : paths) {
+        if (path.empty()) throw UsageError("PLUGIN, IN and OUT must not be empty");
+    }
     if (request.asym && !request.automationPath.empty()) {
         throw UsageError("--asym and --automation both set Asym; give one of them");
     }
