@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output_format.h"
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace tavelmorine::render {
+
+// Writes planar stereo into an open file descriptor (the caller owns it and
+// closes it after close()). Integer formats clip beyond full scale instead of
+// wrapping around.
+class AudioWriter {
+public:
+    AudioWriter(int fd, const std::string& displayPath, const OutputFormat& format, int sampleRate);
+    ~AudioWriter();
+    AudioWriter(const AudioWriter&) = delete;
+    AudioWriter& operator=(const AudioWriter&) = delete;
+
+    void write(const float* left, const float* right, std::size_t frames);
+    void write(const double* left, const double* right, std::size_t frames);
+
+    // Finishes the header; throws RenderError if anything failed to land.
+    void close();
+
+    double peak() const noexcept { return peak_; }
+    std::int64_t samplesBeyondFullScale() const noexcept { return beyondFullScale_; }
+
+private:
+    template <typename Sample>
+    void writePlanar(const Sample* left, const Sample* right, std::size_t frames, std::vector<Sample>& scratch);
+
+    std::string path_;
+    SNDFILE* file_ = nullptr;
+    double peak_ = 0.0;
+    std::int64_t beyondFullScale_ = 0;
+    std::vector<float> floatScratch_;
+    std::vector<double> doubleScratch_;
+};
+
+}  // namespace tavelmorine::render

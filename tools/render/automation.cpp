@@ -1,0 +1,105 @@
+#include "automation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "file_checks.h"
+#include "render_error.h"
+
+namespace tavelmorine::render {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// Locale-independent: a decimal point is always '.', whatever the user's locale.
+bool parseNumber(std::string_view word, double& value) {
+    const char* end = word.data() + word.size();
+    const auto [next, error] = std::from_chars(word.data(), end, value);
+    return error == std::errc() && next == end && std::isfinite(value);
+}
+
+}  // namespace
+
+AsymAutomation::AsymAutomation(std::vector<AutomationPoint> points) : points_(std::move(points)) {
+    if (points_.empty()) throw RenderError("automation lane has no points");
+}
+
+float AsymAutomation::valueAt(double seconds) const noexcept {
+    // The last point at or before this time; with a jump that is the later one.
+    const auto after = std::upper_bound(points_.begin(), points_.end(), seconds,
+                                        [](double t, const AutomationPoint& p) { return t < p.seconds; });
+    if (after == points_.begin()) return points_.front().asym;
+    if (after == points_.end()) return points_.back().asym;
+    const AutomationPoint& a = *(after - 1);
+    const AutomationPoint& b = *after;
+    const double fraction = (seconds - a.seconds) / (b.seconds - a.seconds);
+    return static_cast<float>(a.asym + (static_cast<double>(b.asym) - a.asym) * fraction);
+}
+
+AsymAutomation parseAutomation(std::string_view text, const std::string& sourceName) {
+    std::vector<AutomationPoint> points;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        ++lineNumber;
+        line = line.substr(0, line.find('#'));
+        const std::vector<std::string_view> words = splitWords(line);
+        if (words.empty()) continue;
+
+        const std::string where = sourceName + ":" + std::to_string(lineNumber) + ": ";
+        if (words.size() != 2) {
+            std::string got(words.front().data(), words.back().data() + words.back().size());
+            throw RenderError(where + "expected 'time_in_seconds value', got '" + got + "'");
+        }
+        double seconds = 0.0;
+        double value = 0.0;
+        if (!parseNumber(words[0], seconds)) {
+            throw RenderError(where + "'" + std::string(words[0]) + "' is not a time in seconds");
+        }
+        if (!parseNumber(words[1], value)) {
+            throw RenderError(where + "'" + std::string(words[1]) + "' is not a number");
+        }
+        if (seconds < 0.0) throw RenderError(where + "time " + std::string(words[0]) + " is negative");
+        if (!points.empty() && seconds < points.back().seconds) {
+            throw RenderError(where + "time " + std::string(words[0]) +
+                              " comes before the previous line's; times must not decrease");
+        }
+        if (value < 0.0 || value > 1.0) {
+            throw RenderError(where + "Asym " + std::string(words[1]) + " lies outside 0 to 1");
+        }
+        points.push_back({seconds, static_cast<float>(value)});
+    }
+    if (points.empty()) throw RenderError(sourceName + ": no automation points (lines of 'time_in_seconds value')");
+    return AsymAutomation(std::move(points));
+}
+
+AsymAutomation loadAutomation(const std::string& path) {
+    requireRegularFile(path, "automation file");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw RenderError(path + ": cannot read automation file: " + std::strerror(errno));
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad()) throw RenderError(path + ": cannot read automation file: " + std::strerror(errno));
+    return parseAutomation(contents.str(), path);
+}
+
+}  // namespace tavelmorine::render
