@@ -1,6 +1,9 @@
 #include "Tavelmorine.h"
 
 #include "TavelmorineAUMetadata.h"
+#include "core/channel_block.h"
+#include "core/channel_saturator.h"
+#include "core/noise.h"
 
 namespace {
 
@@ -58,3 +61,17 @@ OSStatus Tavelmorine::GetParameterValueStrings(AudioUnitScope, AudioUnitParamete
 Float64 Tavelmorine::GetLatency() { return (1.0 / GetSampleRate()) * 0.0; }
 
 Float64 Tavelmorine::GetTailTime() { return (1.0 / GetSampleRate()) * 0.0; }
+
+AUKernelBase* Tavelmorine::NewKernel() { return new TavelmorineKernel(this); }
+
+void Tavelmorine::TavelmorineKernel::Reset() {
+    for (double& value : mState.history) value = 0.0;
+    tavelmorine::seedNoise(mState);
+}
+
+void Tavelmorine::TavelmorineKernel::Process(const Float32* source, Float32* destination, UInt32 frames,
+                                             UInt32 channelCount, bool&) {
+    // "Asym" is read once per call, so a change lands on a block boundary.
+    const double drive = tavelmorine::driveFromAsym(mAudioUnit->GetParameter(kParameterAsym));
+    tavelmorine::processChannelFloat(source, destination, frames, channelCount, drive, mState);
+}

@@ -21,4 +21,22 @@ public:
     Float64 GetLatency() override;
     Float64 GetTailTime() override;
     bool SupportsTail() override { return true; }
+    AUKernelBase* NewKernel() override;
+
+    // One channel: the saturator with its history, the noise guard and the
+    // extended-precision dither, on samples channelCount floats apart.
+    class TavelmorineKernel : public AUKernelBase {
+    public:
+        explicit TavelmorineKernel(AUEffectBase* audioUnit) : AUKernelBase(audioUnit) {}
+        ~TavelmorineKernel() override = default;
+
+        // any thread, not during render
+        void Reset() override;
+        // audio thread; source may equal destination
+        void Process(const Float32* source, Float32* destination, UInt32 frames, UInt32 channelCount,
+                     bool& ioSilence) override;
+
+    private:
+        tavelmorine::ChannelState mState;
+    };
 };

@@ -16,6 +16,7 @@ std::mutex gRandMutex;
 std::vector<int>* gRandScript = nullptr;
 std::size_t gRandPosition = 0;
 int gRandFallback = 0;
+std::atomic<std::uint64_t> gRandCalls{0};
 std::atomic<unsigned> gFrexpfControlWord{0};
 std::atomic<std::uint64_t> gFrexpfCalls{0};
 
@@ -55,6 +56,7 @@ void operator delete[](void* memory, std::size_t) noexcept { release(memory); }
 
 extern "C" int rand() noexcept {
     std::lock_guard<std::mutex> lock(gRandMutex);
+    ++gRandCalls;
     if (gRandScript && gRandPosition < gRandScript->size()) return (*gRandScript)[gRandPosition++];
     return ++gRandFallback;
 }
@@ -81,6 +83,7 @@ void scriptRand(std::vector<int> values) {
     gRandFallback = 0;
 }
 
+std::uint64_t randCalls() { return gRandCalls; }
 unsigned frexpfControlWord() { return gFrexpfControlWord; }
 std::uint64_t frexpfCalls() { return gFrexpfCalls; }
 

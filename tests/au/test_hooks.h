@@ -16,6 +16,8 @@ long liveAllocations();
 // rand returns these values first, then 1, 2, 3, ...
 void scriptRand(std::vector<int> values);
 
+std::uint64_t randCalls();
+
 // MXCSR as the last frexpf call saw it, and how many calls there were.
 unsigned frexpfControlWord();
 std::uint64_t frexpfCalls();
