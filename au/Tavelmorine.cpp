@@ -1,0 +1,77 @@
+#include "Tavelmorine.h"
+
+#include "TavelmorineAUMetadata.h"
+#include "core/channel_block.h"
+#include "core/channel_saturator.h"
+#include "core/noise.h"
+
+namespace {
+
+constexpr AudioUnitParameterID kParameterAsym = 0;
+constexpr AudioUnitParameterValue kAsymDefault = 0.5f;
+// Static and never released: the host gets it without the release flag.
+const CFStringRef kParameterAName = CFSTR("Asym");
+
+static_assert(tavelmorine::au::kComponentVersion == 0x00010000, "the registration and Version() disagree");
+
+}  // namespace
+
+Tavelmorine::Tavelmorine(ComponentInstance instance) : AUEffectBase(instance, true) {
+    CreateElements();
+    Globals()->UseIndexedParameters(1);
+    AUEffectBase::SetParameter(kParameterAsym, kAsymDefault);
+}
+
+OSStatus Tavelmorine::Version() { return static_cast<OSStatus>(tavelmorine::au::kComponentVersion); }
+
+OSStatus Tavelmorine::Initialize() {  // any thread, not during render
+    const OSStatus result = AUEffectBase::Initialize();
+    if (result == noErr) Reset(kAudioUnitScope_Global, 0);
+    return result;
+}
+
+OSStatus Tavelmorine::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                      UInt32& outDataSize, Boolean& outWritable) {
+    return AUEffectBase::GetPropertyInfo(id, scope, element, outDataSize, outWritable);
+}
+
+OSStatus Tavelmorine::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                  void* outData) {
+    return AUEffectBase::GetProperty(id, scope, element, outData);
+}
+
+OSStatus Tavelmorine::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info) {
+    // Hosts read the flags even from a refusal.
+    info.flags = kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_IsReadable;
+    if (scope != kAudioUnitScope_Global || id != kParameterAsym) return kAudioUnitErr_InvalidParameter;
+    info.cfNameString = kParameterAName;
+    info.flags |= kAudioUnitParameterFlag_HasCFNameString;
+    CFStringGetCString(kParameterAName, info.name, sizeof(info.name), kCFStringEncodingUTF8);
+    info.unit = kAudioUnitParameterUnit_Generic;
+    info.minValue = 0.0f;
+    info.maxValue = 1.0f;
+    info.defaultValue = kAsymDefault;
+    return noErr;
+}
+
+OSStatus Tavelmorine::GetParameterValueStrings(AudioUnitScope, AudioUnitParameterID, CFArrayRef*) {
+    return kAudioUnitErr_InvalidProperty;  // a continuous value, no named steps
+}
+
+Float64 Tavelmorine::GetLatency() { return (1.0 / GetSampleRate()) * 0.0; }
+
+Float64 Tavelmorine::GetTailTime() { return (1.0 / GetSampleRate()) * 0.0; }
+
+AUKernelBase* Tavelmorine::NewKernel() { return new TavelmorineKernel(this); }
+
+void Tavelmorine::TavelmorineKernel::Reset() {
+    for (double& value : mState.history) value = 0.0;
+    tavelmorine::seedNoise(mState);
+}
+
+void Tavelmorine::TavelmorineKernel::Process(const Float32* source, Float32* destination, UInt32 frames,
+                                             UInt32 channelCount, bool&) {
+    // "Asym" is read once per call, so a change lands on a block boundary.
+    const double drive = tavelmorine::driveFromAsym(mAudioUnit->GetParameter(kParameterAsym));
+    tavelmorine::processChannelFloat(source, destination, frames, channelCount, drive, mState);
+}
