@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -29,24 +29,24 @@ PeTables readPeTables(const std::string& objdump, const fs::path& file) {
     PeTables tables;
     std::map<int, std::string> rvaByIndex;
     std::map<int, std::string> nameByIndex;
-    const std::regex dllName(R"(^\s*DLL Name: (\S+))");
-    const std::regex addressEntry(R"(^\s*\[\s*(\d+)\] \+base\[\s*\d+\] ([0-9a-fA-F]+) Export RVA)");
-    const std::regex nameEntry(R"(^\s*\[\s*(\d+)\] (\S+)$)");
     bool inNameTable = false;
     std::istringstream lines(dump.output);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, dllName)) {
-            std::string name = match[1];
+        int index = 0;
+        char word[256] = {};
+        const auto dllAt = line.find("DLL Name: ");
+        if (dllAt != std::string::npos) {
+            std::string name = line.substr(dllAt + 10);
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
             tables.importedDlls.insert(name);
-        } else if (std::regex_search(line, match, addressEntry)) {
-            rvaByIndex[std::stoi(match[1])] = match[2];
+        } else if (line.find("Export RVA") != std::string::npos &&
+                   std::sscanf(line.c_str(), " [ %d ] +base[ %*d ] %255s", &index, word) == 2) {
+            rvaByIndex[index] = word;
         } else if (line.find("[Ordinal/Name Pointer] Table") != std::string::npos) {
             inNameTable = true;
-        } else if (inNameTable && std::regex_search(line, match, nameEntry)) {
-            nameByIndex[std::stoi(match[1])] = match[2];
-        } else if (inNameTable && line.find_first_not_of(" \t") != std::string::npos) {
+        } else if (inNameTable && std::sscanf(line.c_str(), " [ %d ] %255s", &index, word) == 2) {
+            nameByIndex[index] = word;
+        } else if (inNameTable && line.find_first_not_of(" \t\r") != std::string::npos) {
             inNameTable = false;
         }
     }
