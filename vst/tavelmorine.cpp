@@ -1,0 +1,128 @@
+#include "tavelmorine.h"
+
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "bounded_string.h"
+#include "core/noise.h"
+#include "core/stereo_block.h"
+#include "tavelmorine_identity.h"
+
+namespace id = tavelmorine::identity;
+
+namespace {
+
+constexpr VstInt32 kChunkSize = sizeof(float);
+constexpr VstInt32 kAsymIndex = 0;
+
+}  // namespace
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
+    // Running out of memory in the object or its strings answers null; the
+    // partly built object is released by the unwinding.
+    try {
+        return new Tavelmorine(audioMaster);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+Tavelmorine::Tavelmorine(audioMasterCallback master)
+    : AudioEffectX(master, id::kNumPrograms, id::kNumParams), canDoSet(), asym(0.5f), left(), right() {
+    // The right seed follows the left one in the thread's rand sequence.
+    tavelmorine::seedNoise(left);
+    tavelmorine::seedNoise(right);
+    for (const char* capability : id::kCanDo) canDoSet.emplace(capability);
+    setNumInputs(id::kNumInputs);
+    setNumOutputs(id::kNumOutputs);
+    setUniqueID(id::kUniqueID);
+    canProcessReplacing(true);
+    canDoubleReplacing(true);
+    programsAreChunks(true);
+    copyBoundedString(programName, id::kDefaultProgramName, kVstMaxProgNameLen);
+}
+
+Tavelmorine::~Tavelmorine() = default;
+
+void Tavelmorine::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+    tavelmorine::processStereoFloat(inputs, outputs, sampleFrames, asym.load(std::memory_order_relaxed), left,
+                                    right);
+}
+
+void Tavelmorine::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) {
+    tavelmorine::processStereoDouble(inputs, outputs, sampleFrames, asym.load(std::memory_order_relaxed), left,
+                                     right);
+}
+
+void Tavelmorine::setParameter(VstInt32 index, float value) {
+    // There is only Asym: writes to any other index are ignored.
+    if (index == kAsymIndex) asym.store(value, std::memory_order_relaxed);
+}
+
+float Tavelmorine::getParameter(VstInt32 index) {
+    return index == kAsymIndex ? asym.load(std::memory_order_relaxed) : 0.0f;
+}
+
+void Tavelmorine::setProgramName(char* name) {
+    copyBoundedString(programName, name, kVstMaxProgNameLen);
+}
+
+void Tavelmorine::getProgramName(char* name) {
+    copyBoundedString(name, programName, kVstMaxProgNameLen);
+}
+
+void Tavelmorine::getParameterLabel(VstInt32 index, char* label) {
+    if (index == kAsymIndex) copyBoundedString(label, id::kParameterALabel, kVstMaxParamStrLen);
+}
+
+void Tavelmorine::getParameterDisplay(VstInt32 index, char* text) {
+    if (index == kAsymIndex) float2string(asym.load(std::memory_order_relaxed), text, kVstMaxParamStrLen);
+}
+
+void Tavelmorine::getParameterName(VstInt32 index, char* text) {
+    if (index == kAsymIndex) copyBoundedString(text, id::kParameterAName, kVstMaxParamStrLen);
+}
+
+VstInt32 Tavelmorine::getChunk(void** data, bool /*isPreset*/) {
+    // Banks and programs share one chunk: asym in native byte order.
+    const float value = asym.load(std::memory_order_relaxed);
+    void* block = chunks.handOut(&value, kChunkSize);
+    *data = block;
+    return block != nullptr ? kChunkSize : 0;
+}
+
+VstInt32 Tavelmorine::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/) {
+    // A missing or short chunk holds no value to read; longer ones are
+    // accepted and their bytes past the fourth ignored.
+    if (data == nullptr || byteSize < kChunkSize) return 0;
+    float value;
+    std::memcpy(&value, data, sizeof value);
+    if (value < 0.0f) value = 0.0f;
+    else if (value > 1.0f) value = 1.0f;
+    asym.store(value, std::memory_order_relaxed);
+    return 0;
+}
+
+bool Tavelmorine::getEffectName(char* name) {
+    copyBoundedString(name, id::kEffectName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool Tavelmorine::getVendorString(char* text) {
+    copyBoundedString(text, id::kVendorString, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool Tavelmorine::getProductString(char* text) {
+    copyBoundedString(text, id::kProductString, kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 Tavelmorine::getVendorVersion() { return id::kVendorVersion; }
+
+VstInt32 Tavelmorine::canDo(char* text) {
+    return canDoSet.find(std::string_view(text)) != canDoSet.end() ? 1 : -1;
+}
+
+VstInt32 Tavelmorine::getPlugCategory() { return id::kPlugCategory; }
