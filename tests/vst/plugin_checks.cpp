@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -309,6 +310,19 @@ std::string checkChunks(const LibraryPtr& library) {
     longer.resize(16, 0xFF);
     EXPECT_THAT_(instance.setChunk(longer, false) == 0);
     EXPECT_THAT_(instance.getParameter(0) == 0.75f);
+
+    // Infinities clamp like any out-of-range value; a NaN holds no setting
+    // and leaves asym as it was (stored, it would make every output NaN).
+    EXPECT_THAT_(instance.setChunk(bytesOf(std::numeric_limits<float>::quiet_NaN()), false) == 0);
+    EXPECT_THAT_(instance.getParameter(0) == 0.75f);
+    const unsigned char negativeNan[4] = {0x01, 0x00, 0xC0, 0xFF};
+    EXPECT_THAT_(instance.dispatch(effSetChunk, 1, 4, const_cast<unsigned char*>(negativeNan)) == 0);
+    EXPECT_THAT_(instance.getParameter(0) == 0.75f);
+    EXPECT_THAT_(instance.setChunk(bytesOf(std::numeric_limits<float>::infinity()), false) == 0);
+    EXPECT_THAT_(instance.getParameter(0) == 1.0f);
+    EXPECT_THAT_(instance.setChunk(bytesOf(-std::numeric_limits<float>::infinity()), false) == 0);
+    EXPECT_THAT_(instance.getParameter(0) == 0.0f);
+    EXPECT_THAT_(instance.setChunk(longer, false) == 0);
 
     // A missing or short chunk holds no value: refused, asym kept.
     const unsigned char three[3] = {0x00, 0x00, 0x80};
