@@ -146,7 +146,7 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
     const int vectorFrames = frames & ~3;
     for (int done = 0; done < vectorFrames;) {
         const int chunk = vectorFrames - done < kNoiseChunkFrames ? vectorFrames - done : kNoiseChunkFrames;
-        runStereoNoise(left.noise, right.noise, chunk, noise);
+        runStereoNoiseAvx2(left.noise, right.noise, chunk, noise);
         const Sample* inLeft = inputs[0] + done;
         const Sample* inRight = inputs[1] + done;
         Sample* outLeft = outputs[0] + done;

@@ -1,6 +1,7 @@
 #include "stereo_noise.h"
 
 #include <array>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -52,7 +53,7 @@ constexpr JumpTable makeJumpTable() noexcept {
 
 constexpr JumpTable kJump = makeJumpTable();
 
-constexpr std::uint32_t jump(std::uint32_t n) noexcept {
+[[gnu::always_inline]] constexpr std::uint32_t jump(std::uint32_t n) noexcept {
     return kJump[0][n & 0xFF] ^ kJump[1][(n >> 8) & 0xFF] ^ kJump[2][(n >> 16) & 0xFF] ^ kJump[3][n >> 24];
 }
 
@@ -63,52 +64,64 @@ static_assert(jump(1u) == [] {
 }());
 
 // Close on the 32-bit circle: less than 2^30 apart either way, in one compare.
-inline std::uint32_t closeStates(std::uint32_t leftBiased, std::uint32_t right) noexcept {
-    return (leftBiased - right) < 0x7FFFFFFFu ? 1u : 0u;
-}
 constexpr std::uint32_t kCloseBias = 0x3FFFFFFFu;
+constexpr std::uint32_t kCloseLimit = 0x7FFFFFFFu;
+inline std::uint32_t closeStates(std::uint32_t leftBiased, std::uint32_t right) noexcept {
+    return (leftBiased - right) < kCloseLimit ? 1u : 0u;
+}
 
 #if defined(__SSE2__)
-// Writes states 0..kSegment-1 of every lane's segment: lane s of vector v
-// starts at starts[4v + s] and fills out[4v + s] + 0 .. kSegment - 1.
-template <int Vectors>
-void orbitSegments(const std::uint32_t* starts, std::uint32_t* const* out) noexcept {
-    __m128i lanes[Vectors];
-    for (int v = 0; v < Vectors; ++v) {
-        lanes[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + 4 * v));
-    }
+[[gnu::always_inline]] inline __m128i stepLanes(__m128i n) noexcept {
+    n = _mm_xor_si128(n, _mm_slli_epi32(n, 13));
+    n = _mm_xor_si128(n, _mm_srli_epi32(n, 17));
+    return _mm_xor_si128(n, _mm_slli_epi32(n, 5));
+}
+
+// Four steps of four segments, turned from rows of steps into runs of each
+// segment's states and stored at out + s * kSegment + t.
+[[gnu::always_inline]] inline void storeTransposed(const __m128i (&row)[4], std::uint32_t* out, int t) noexcept {
+    const __m128i t01lo = _mm_unpacklo_epi32(row[0], row[1]);
+    const __m128i t23lo = _mm_unpacklo_epi32(row[2], row[3]);
+    const __m128i t01hi = _mm_unpackhi_epi32(row[0], row[1]);
+    const __m128i t23hi = _mm_unpackhi_epi32(row[2], row[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), _mm_unpacklo_epi64(t01lo, t23lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kSegment + t), _mm_unpackhi_epi64(t01lo, t23lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * kSegment + t), _mm_unpacklo_epi64(t01hi, t23hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * kSegment + t), _mm_unpackhi_epi64(t01hi, t23hi));
+}
+
+// Segments of kSegment states, four per vector, three vectors advancing side
+// by side so their step latencies overlap: vector v's lane s starts at
+// starts[v][s] and fills out[v] + s * kSegment + 0 .. kSegment - 1.
+[[gnu::always_inline]] inline void orbitSegments(const std::uint32_t (&starts)[3][4], std::uint32_t* const (&out)[3]) noexcept {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[0]));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[1]));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[2]));
     for (int t = 0; t < kSegment; t += 4) {
-        for (int v = 0; v < Vectors; ++v) {
-            __m128i row[4];
-            for (int r = 0; r < 4; ++r) {
-                row[r] = lanes[v];
-                __m128i n = lanes[v];
-                n = _mm_xor_si128(n, _mm_slli_epi32(n, 13));
-                n = _mm_xor_si128(n, _mm_srli_epi32(n, 17));
-                n = _mm_xor_si128(n, _mm_slli_epi32(n, 5));
-                lanes[v] = n;
-            }
-            // 4x4 transpose: rows are steps, columns segments.
-            const __m128i t01lo = _mm_unpacklo_epi32(row[0], row[1]);
-            const __m128i t23lo = _mm_unpacklo_epi32(row[2], row[3]);
-            const __m128i t01hi = _mm_unpackhi_epi32(row[0], row[1]);
-            const __m128i t23hi = _mm_unpackhi_epi32(row[2], row[3]);
-            const __m128i segment[4] = {_mm_unpacklo_epi64(t01lo, t23lo), _mm_unpackhi_epi64(t01lo, t23lo),
-                                        _mm_unpacklo_epi64(t01hi, t23hi), _mm_unpackhi_epi64(t01hi, t23hi)};
-            for (int s = 0; s < 4; ++s) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[4 * v + s] + t), segment[s]);
-            }
+        __m128i rowA[4], rowB[4], rowC[4];
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r) {
+            rowA[r] = a;
+            rowB[r] = b;
+            rowC[r] = c;
+            a = stepLanes(a);
+            b = stepLanes(b);
+            c = stepLanes(c);
         }
+        storeTransposed(rowA, out[0], t);
+        storeTransposed(rowB, out[1], t);
+        storeTransposed(rowC, out[2], t);
     }
 }
 #else
-template <int Vectors>
-void orbitSegments(const std::uint32_t* starts, std::uint32_t* const* out) noexcept {
-    for (int s = 0; s < 4 * Vectors; ++s) {
-        std::uint32_t n = starts[s];
-        for (int t = 0; t < kSegment; ++t) {
-            out[s][t] = n;
-            n = step(n);
+void orbitSegments(const std::uint32_t (&starts)[3][4], std::uint32_t* const (&out)[3]) noexcept {
+    for (int v = 0; v < 3; ++v) {
+        for (int s = 0; s < 4; ++s) {
+            std::uint32_t n = starts[v][s];
+            for (int t = 0; t < kSegment; ++t) {
+                out[v][s * kSegment + t] = n;
+                n = step(n);
+            }
         }
     }
 }
@@ -131,9 +144,47 @@ void runShort(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise
     right = r;
 }
 
-}  // namespace
+// Two frames of the right index: the first frame compares the left state with
+// orbit[k + 1]; the second compares the next left state with orbit[k + 2] or
+// orbit[k + 3], both formed before the first decision is known. Advances k
+// by 2 to 4 and returns the right state after the first frame. Branch-free:
+// the decisions are coin flips that no predictor can learn.
+[[gnu::always_inline]] inline std::uint32_t twoDecisions(const std::uint32_t* orbit, std::size_t& k, std::uint32_t first,
+                                  std::uint32_t second) noexcept {
+#if defined(__x86_64__)
+    // GCC turns the portable form below into a branch; this keeps the chain
+    // through k at one load, five single-cycle steps and no mispredictions.
+    std::uint32_t a, b, c;
+    __asm__("movl 4(%[orbit],%[k],4), %[a]\n\t"
+            "movl 8(%[orbit],%[k],4), %[b]\n\t"
+            "movl 12(%[orbit],%[k],4), %[c]\n\t"
+            "subl %[a], %[first]\n\t"
+            "negl %[c]\n\t"
+            "addl %[second], %[c]\n\t"
+            "subl %[b], %[second]\n\t"
+            "cmpl $0x7FFFFFFF, %[first]\n\t"
+            "cmovbl %[c], %[second]\n\t"
+            "cmovbl %[b], %[a]\n\t"
+            "adcq $2, %[k]\n\t"
+            "cmpl $0x7FFFFFFF, %[second]\n\t"
+            "adcq $0, %[k]"
+            : [k] "+r"(k), [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [first] "+r"(first), [second] "+r"(second)
+            : [orbit] "r"(orbit), "m"(*reinterpret_cast<const std::uint32_t(*)[kOrbitLength + 3]>(orbit))
+            : "cc");
+    return a;
+#else
+    const std::uint32_t a = orbit[k + 1], b = orbit[k + 2], c = orbit[k + 3];
+    const std::uint32_t c0 = closeStates(first, a);
+    const std::uint32_t pick = 0u - c0;
+    const std::uint32_t ifOnce = second - b, ifTwice = second - c;
+    const std::uint32_t then = ifOnce ^ ((ifOnce ^ ifTwice) & pick);
+    const std::uint32_t c1 = then < kCloseLimit ? 1u : 0u;
+    k += 2 + c0 + c1;
+    return a ^ ((a ^ b) & pick);
+#endif
+}
 
-void runStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept {
+[[gnu::always_inline]] inline void runNoise(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept {
     if (frames < kNoiseChunkFrames) {
         runShort(left, right, frames, states);
         return;
@@ -142,18 +193,17 @@ void runStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, Stere
     // Plain orbits: the left states of the chunk and enough of the right
     // orbit for two steps per frame.
     std::uint32_t orbit[kOrbitLength + 3];
-    std::uint32_t starts[kLeftSegments + kRightSegments];
-    std::uint32_t* out[kLeftSegments + kRightSegments];
-    starts[0] = left;
-    starts[kLeftSegments] = right;
-    for (int s = 0; s < kLeftSegments; ++s) out[s] = states.left + s * kSegment;
-    for (int s = 0; s < kRightSegments; ++s) out[kLeftSegments + s] = orbit + s * kSegment;
-    for (int s = 1; s < kLeftSegments; ++s) starts[s] = jump(starts[s - 1]);
-    for (int s = 1; s < kRightSegments; ++s) starts[kLeftSegments + s] = jump(starts[kLeftSegments + s - 1]);
-    orbitSegments<(kLeftSegments + kRightSegments) / 4>(starts, out);
-    const std::uint32_t leftEnd = jump(starts[kLeftSegments - 1]);
+    static_assert(kLeftSegments == 4 && kRightSegments == 8);
+    std::uint32_t starts[3][4];
+    starts[0][0] = left;
+    for (int s = 1; s < 4; ++s) starts[0][s] = jump(starts[0][s - 1]);
+    starts[1][0] = right;
+    for (int s = 1; s < 8; ++s) starts[s / 4 + 1][s % 4] = jump(starts[(s - 1) / 4 + 1][(s - 1) % 4]);
+    std::uint32_t* const out[3] = {states.left, orbit, orbit + 4 * kSegment};
+    orbitSegments(starts, out);
+    const std::uint32_t leftEnd = jump(starts[0][3]);
     states.left[kNoiseChunkFrames] = leftEnd;
-    orbit[kOrbitLength - 1] = jump(starts[kLeftSegments + kRightSegments - 1]);
+    orbit[kOrbitLength - 1] = jump(starts[2][3]);
 
     // Walk the right index two frames at a time, deciding the second frame's
     // step for both outcomes of the first so the chain through memory is half
@@ -161,22 +211,29 @@ void runStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, Stere
     const std::uint32_t* leftStates = states.left;
     std::uint32_t* rightStates = states.right;
     rightStates[0] = right;
-    std::uint32_t k = 0;
+    std::size_t k = 0;
     for (int i = 0; i < kNoiseChunkFrames; i += 2) {
-        const std::uint32_t a = orbit[k + 1], b = orbit[k + 2], c = orbit[k + 3];
-        const std::uint32_t first = leftStates[i + 1] + kCloseBias;
-        const std::uint32_t second = leftStates[i + 2] + kCloseBias;
-        const std::uint32_t c0 = closeStates(first, a);
-        const std::uint32_t ifOnce = closeStates(second, b);
-        const std::uint32_t ifTwice = closeStates(second, c);
-        const std::uint32_t c1 = ifOnce ^ ((ifOnce ^ ifTwice) & (0u - c0));
-        const std::uint32_t pick = 0u - c0;
-        rightStates[i + 1] = (a & ~pick) | (b & pick);
-        k += 2 + c0 + c1;
+        std::uint32_t first = leftStates[i + 1] + kCloseBias;
+        std::uint32_t second = leftStates[i + 2] + kCloseBias;
+        rightStates[i + 1] = twoDecisions(orbit, k, first, second);
         rightStates[i + 2] = orbit[k];
     }
     left = leftEnd;
     right = rightStates[kNoiseChunkFrames];
 }
+
+}  // namespace
+
+void runStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept {
+    runNoise(left, right, frames, states);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same code with VEX encodings: three-operand shifts need no copies.
+__attribute__((target("avx2"))) void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_t& right, int frames,
+                                                        StereoNoise& states) noexcept {
+    runNoise(left, right, frames, states);
+}
+#endif
 
 }  // namespace tavelmorine
