@@ -57,11 +57,22 @@ TAVELMORINE_AVX2 inline __m256d centredStates(const std::uint32_t* noise) noexce
     return _mm256_cvtepi32_pd(_mm_xor_si128(n, _mm_set1_epi32(static_cast<int>(0x80000000u))));
 }
 
-TAVELMORINE_AVX2 inline __m256d guard(__m256d sample, const std::uint32_t* noise) noexcept {
-    const __m256d quiet = _mm256_cmp_pd(absolute(sample), _mm256_set1_pd(kGuardThreshold), _CMP_LT_OQ);
-    if (_mm256_movemask_pd(quiet) == 0) return sample;
+TAVELMORINE_AVX2 inline __m256d quietLanes(__m256d sample) noexcept {
+    return _mm256_cmp_pd(absolute(sample), _mm256_set1_pd(kGuardThreshold), _CMP_LT_OQ);
+}
+
+TAVELMORINE_AVX2 inline __m256d replaceQuiet(__m256d sample, __m256d quiet, const std::uint32_t* noise) noexcept {
     const __m256d state = _mm256_add_pd(centredStates(noise), _mm256_set1_pd(2147483648.0));
     return _mm256_blendv_pd(sample, _mm256_mul_pd(state, _mm256_set1_pd(kGuardScale)), quiet);
+}
+
+// Both channels' denormal guard; the replacement is only formed when some
+// sample needs it, which ordinary audio never does.
+TAVELMORINE_AVX2 inline void guard(__m256d& left, __m256d& right, const StereoNoise& noise, int i) noexcept {
+    const __m256d quietLeft = quietLanes(left), quietRight = quietLanes(right);
+    if (_mm256_movemask_pd(_mm256_or_pd(quietLeft, quietRight)) == 0) return;
+    left = replaceQuiet(left, quietLeft, noise.left + i);
+    right = replaceQuiet(right, quietRight, noise.right + i);
 }
 
 TAVELMORINE_AVX2 inline __m256d saturate(__m256d sample, __m256d drive, History& history) noexcept {
@@ -115,8 +126,9 @@ TAVELMORINE_AVX2 void processChunk(const Sample* inLeft, const Sample* inRight, 
                                    int frames, __m256d drive, const StereoNoise& noise, History& historyLeft,
                                    History& historyRight) noexcept {
     for (int i = 0; i < frames; i += 4) {
-        __m256d left = guard(load(inLeft + i), noise.left + i);
-        __m256d right = guard(load(inRight + i), noise.right + i);
+        __m256d left = load(inLeft + i);
+        __m256d right = load(inRight + i);
+        guard(left, right, noise, i);
         if constexpr (Saturating) {
             left = saturate(left, drive, historyLeft);
             right = saturate(right, drive, historyRight);

@@ -64,8 +64,6 @@ static_assert(jump(1u) == [] {
 }());
 
 // Close on the 32-bit circle: less than 2^30 apart either way, in one compare.
-constexpr std::uint32_t kCloseBias = 0x3FFFFFFFu;
-constexpr std::uint32_t kCloseLimit = 0x7FFFFFFFu;
 inline std::uint32_t closeStates(std::uint32_t leftBiased, std::uint32_t right) noexcept {
     return (leftBiased - right) < kCloseLimit ? 1u : 0u;
 }
@@ -135,7 +133,7 @@ void runShort(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise
         l = step(l);
         const std::uint32_t once = step(r);
         const std::uint32_t twice = step(once);
-        const std::uint32_t close = 0u - closeStates(l + kCloseBias, once);
+        const std::uint32_t close = 0u - static_cast<std::uint32_t>(withinDecorrelationWindow(l, once));
         r = (once & ~close) | (twice & close);
         states.left[i] = l;
         states.right[i] = r;
@@ -162,14 +160,14 @@ void runShort(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise
             "negl %[c]\n\t"
             "addl %[second], %[c]\n\t"
             "subl %[b], %[second]\n\t"
-            "cmpl $0x7FFFFFFF, %[first]\n\t"
+            "cmpl %[limit], %[first]\n\t"
             "cmovbl %[c], %[second]\n\t"
             "cmovbl %[b], %[a]\n\t"
             "adcq $2, %[k]\n\t"
-            "cmpl $0x7FFFFFFF, %[second]\n\t"
+            "cmpl %[limit], %[second]\n\t"
             "adcq $0, %[k]"
             : [k] "+r"(k), [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [first] "+r"(first), [second] "+r"(second)
-            : [orbit] "r"(orbit), "m"(*reinterpret_cast<const std::uint32_t(*)[kOrbitLength + 3]>(orbit))
+            : [orbit] "r"(orbit), [limit] "i"(kCloseLimit), "m"(*reinterpret_cast<const std::uint32_t(*)[kOrbitLength + 3]>(orbit))
             : "cc");
     return a;
 #else

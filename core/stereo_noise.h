@@ -6,6 +6,14 @@ namespace tavelmorine {
 
 inline constexpr int kNoiseChunkFrames = 128;
 
+// decorrelateRight's condition in one comparison: left and right less than
+// 2^30 apart either way on the 32-bit circle.
+inline constexpr std::uint32_t kCloseBias = 0x3FFFFFFFu;
+inline constexpr std::uint32_t kCloseLimit = 0x7FFFFFFFu;
+inline constexpr bool withinDecorrelationWindow(std::uint32_t left, std::uint32_t right) noexcept {
+    return left - right + kCloseBias < kCloseLimit;
+}
+
 // The two generator states of the stereo effect around every frame of a chunk:
 // left[i] and right[i] are the states before frame i, so left[i + 1] and
 // right[i + 1] are those after its steps (the right one's extra step
