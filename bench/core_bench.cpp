@@ -1,17 +1,31 @@
-// ns per stereo frame of the block processors, 512-frame blocks.
+// ns per stereo frame of the block processors, 512-frame blocks: the literal
+// form and every dispatch path this CPU can run, both sample formats, at asym
+// 0.75 (saturating) and 0.5 (guard, noise and dither only).
+//
+// The literal form also runs on the C library's fma ("literal_libm"); start
+// the program with GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2 to make glibc
+// pick its software fma, as on a CPU without an FMA unit.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
-#include "core/stereo_block.h"
+#include "core/stereo_block_literal.h"
+#include "core/stereo_paths.h"
 
 namespace {
 
 constexpr int kBlock = 512;
 
-template <typename Sample, auto Process>
-void processBlocks(benchmark::State& run, float asym) {
+double libraryFma(double a, double b, double c) noexcept { return std::fma(a, b, c); }
+
+template <typename Sample>
+using Processor = void (*)(const Sample* const*, Sample* const*, std::int32_t, float, tavelmorine::ChannelState&,
+                           tavelmorine::ChannelState&);
+
+template <typename Sample, typename Run>
+void processBlocks(benchmark::State& run, float asym, Run process) {
     std::vector<Sample> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
     for (int i = 0; i < kBlock; ++i) {
         left[i] = static_cast<Sample>(0.8 * std::sin(0.031 * i));
@@ -23,20 +37,53 @@ void processBlocks(benchmark::State& run, float asym) {
     l.noise = 0xFFFFFFD7u;
     r.noise = 0xFFFFB7DDu;
     for (auto _ : run) {
-        Process(inputs, outputs, kBlock, asym, l, r);
+        process(inputs, outputs, kBlock, asym, l, r);
         benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
         benchmark::ClobberMemory();
     }
     run.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(run.iterations()) * kBlock,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void floatForm(benchmark::State& run) { processBlocks<float, tavelmorine::processStereoFloat>(run, static_cast<float>(run.range(0)) / 100.0f); }
-void doubleForm(benchmark::State& run) { processBlocks<double, tavelmorine::processStereoDouble>(run, static_cast<float>(run.range(0)) / 100.0f); }
-
-BENCHMARK(floatForm)->Name("processStereoFloat/asym_x100")->Arg(50)->Arg(75);
-BENCHMARK(doubleForm)->Name("processStereoDouble/asym_x100")->Arg(50)->Arg(75);
+void registerAll() {
+    using tavelmorine::ChannelState;
+    for (const float asym : {0.75f, 0.5f}) {
+        const std::string suffix = asym == 0.5f ? "/asym:0.5" : "/asym:0.75";
+        benchmark::RegisterBenchmark(("float/literal" + suffix).c_str(), [asym](benchmark::State& s) {
+            processBlocks<float>(s, asym, [](auto... a) { tavelmorine::processStereoFloatLiteral(a...); });
+        });
+        benchmark::RegisterBenchmark(("float/literal_libm" + suffix).c_str(), [asym](benchmark::State& s) {
+            processBlocks<float>(s, asym,
+                                 [](auto... a) { tavelmorine::processStereoFloatLiteral<&libraryFma>(a...); });
+        });
+        benchmark::RegisterBenchmark(("double/literal" + suffix).c_str(), [asym](benchmark::State& s) {
+            processBlocks<double>(s, asym, [](auto... a) { tavelmorine::processStereoDoubleLiteral(a...); });
+        });
+        benchmark::RegisterBenchmark(("double/literal_libm" + suffix).c_str(), [asym](benchmark::State& s) {
+            processBlocks<double>(s, asym,
+                                  [](auto... a) { tavelmorine::processStereoDoubleLiteral<&libraryFma>(a...); });
+        });
+        for (tavelmorine::StereoPath path : tavelmorine::kStereoPaths) {
+            if (path == tavelmorine::StereoPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
+            const std::string name = tavelmorine::stereoPathName(path);
+            benchmark::RegisterBenchmark(("float/" + name + suffix).c_str(), [asym, path](benchmark::State& s) {
+                processBlocks<float>(s, asym, [path](auto... a) { tavelmorine::processStereoFloatOn(path, a...); });
+            });
+            benchmark::RegisterBenchmark(("double/" + name + suffix).c_str(), [asym, path](benchmark::State& s) {
+                processBlocks<double>(s, asym,
+                                      [path](auto... a) { tavelmorine::processStereoDoubleOn(path, a...); });
+            });
+        }
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

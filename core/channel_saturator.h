@@ -21,15 +21,19 @@ inline double driveFromAsym(float asym) noexcept {
     return (static_cast<double>(asym) - kAsymCentre) * kDriveScale;
 }
 
+using FusedMultiplyAddFunction = double (*)(double, double, double) noexcept;
+
 // One sample through the fourth-power curve and its history-weighted gain.
 // Each line is one rounded double operation; the order is part of the sound.
-inline double saturateSample(ChannelState& state, double sample, double drive) noexcept {
+// Fma must round a * b + c once; only benchmarks pick another than ours.
+template <FusedMultiplyAddFunction Fma>
+inline double saturateSampleUsing(ChannelState& state, double sample, double drive) noexcept {
     if (drive == 0.0) return sample;
 
     const double x = sample * drive;
     const double b = x * x;
     const double a = b * kCurveCoefficient;
-    const double y = fusedMultiplyAdd(a, b, x);
+    const double y = Fma(a, b, x);
     const double q = y / drive;
 
     const double h0 = sample - q;
@@ -46,6 +50,10 @@ inline double saturateSample(ChannelState& state, double sample, double drive) n
                          std::fabs(h3) * kThirdDifferenceWeight) +
                         std::fabs(h4) * kFourthDifferenceWeight;
     return q * gain;
+}
+
+inline double saturateSample(ChannelState& state, double sample, double drive) noexcept {
+    return saturateSampleUsing<fusedMultiplyAdd>(state, sample, drive);
 }
 
 }  // namespace tavelmorine

@@ -1,58 +1,101 @@
 #include "stereo_block.h"
 
-#include "channel_saturator.h"
-#include "dither.h"
-#include "noise.h"
+#include "stereo_block_literal.h"
+#include "stereo_kernels.h"
+#include "stereo_paths.h"
 
 namespace tavelmorine {
+namespace {
 
-void processStereoFloat(const float* const* inputs, float* const* outputs, std::int32_t frames,
-                        float asym, ChannelState& left, ChannelState& right) noexcept {
-    const double drive = driveFromAsym(asym);
-    if (frames <= 0) return;
-    const float* inLeft = inputs[0];
-    const float* inRight = inputs[1];
-    float* outLeft = outputs[0];
-    float* outRight = outputs[1];
-    for (std::int32_t i = 0; i < frames; ++i) {
-        // Both inputs are read before either output: hosts may cross buffers.
-        double sampleLeft = inLeft[i];
-        double sampleRight = inRight[i];
-        sampleLeft = guardDenormal(sampleLeft, left.noise);
-        sampleRight = guardDenormal(sampleRight, right.noise);
-        const double resultLeft = saturateSample(left, sampleLeft, drive);
-        const double resultRight = saturateSample(right, sampleRight, drive);
-        advanceNoise(left.noise);
-        const float outputLeft = ditherToFloat(resultLeft, left.noise);
-        advanceNoise(right.noise);
-        decorrelateRight(left.noise, right.noise);
-        const float outputRight = ditherToFloat(resultRight, right.noise);
-        outLeft[i] = outputLeft;
-        outRight[i] = outputRight;
-    }
+struct StereoKernels {
+    kernels::FloatBlock floatBlock;
+    kernels::DoubleBlock doubleBlock;
+};
+
+constexpr StereoKernels kLiteralKernels{&processStereoFloatLiteral<>, &processStereoDoubleLiteral<>};
+
+bool cpuHasAvx2() noexcept {
+#if defined(TAVELMORINE_X86_KERNELS)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
 }
 
-void processStereoDouble(const double* const* inputs, double* const* outputs, std::int32_t frames,
-                         float asym, ChannelState& left, ChannelState& right) noexcept {
-    const double drive = driveFromAsym(asym);
-    if (frames <= 0) return;
-    const double* inLeft = inputs[0];
-    const double* inRight = inputs[1];
-    double* outLeft = outputs[0];
-    double* outRight = outputs[1];
-    for (std::int32_t i = 0; i < frames; ++i) {
-        double sampleLeft = inLeft[i];
-        double sampleRight = inRight[i];
-        sampleLeft = guardDenormal(sampleLeft, left.noise);
-        sampleRight = guardDenormal(sampleRight, right.noise);
-        const double resultLeft = saturateSample(left, sampleLeft, drive);
-        const double resultRight = saturateSample(right, sampleRight, drive);
-        advanceNoise(left.noise);
-        advanceNoise(right.noise);
-        decorrelateRight(left.noise, right.noise);
-        outLeft[i] = resultLeft;
-        outRight[i] = resultRight;
+bool cpuHasSse2() noexcept {
+#if defined(TAVELMORINE_X86_KERNELS)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+#else
+    return false;
+#endif
+}
+
+StereoKernels kernelsFor(StereoPath path) noexcept {
+#if defined(TAVELMORINE_X86_KERNELS)
+    if (path == StereoPath::avx2 && cpuHasAvx2()) {
+        return {&kernels::processStereoFloatAvx2, &kernels::processStereoDoubleAvx2};
     }
+    if (path == StereoPath::sse2 && cpuHasSse2()) {
+        return {&kernels::processStereoFloatSse2, &kernels::processStereoDoubleSse2};
+    }
+#else
+    (void)path;
+#endif
+    return kLiteralKernels;
+}
+
+StereoPath choosePath() noexcept {
+    if (cpuHasAvx2()) return StereoPath::avx2;
+    if (cpuHasSse2()) return StereoPath::sse2;
+    return StereoPath::literal;
+}
+
+// Decided once, when the module loads, before any host can call in.
+const StereoPath selectedPath = choosePath();
+const StereoKernels selectedKernels = kernelsFor(selectedPath);
+
+}  // namespace
+
+const char* stereoPathName(StereoPath path) noexcept {
+    switch (path) {
+        case StereoPath::literal: return "literal";
+        case StereoPath::sse2: return "sse2";
+        case StereoPath::avx2: return "avx2";
+    }
+    return "unknown";
+}
+
+bool stereoPathAvailable(StereoPath path) noexcept {
+    switch (path) {
+        case StereoPath::literal: return true;
+        case StereoPath::sse2: return cpuHasSse2();
+        case StereoPath::avx2: return cpuHasAvx2();
+    }
+    return false;
+}
+
+StereoPath selectedStereoPath() noexcept { return selectedPath; }
+
+void processStereoFloatOn(StereoPath path, const float* const* inputs, float* const* outputs,
+                          std::int32_t frames, float asym, ChannelState& left, ChannelState& right) noexcept {
+    kernelsFor(path).floatBlock(inputs, outputs, frames, asym, left, right);
+}
+
+void processStereoDoubleOn(StereoPath path, const double* const* inputs, double* const* outputs,
+                           std::int32_t frames, float asym, ChannelState& left, ChannelState& right) noexcept {
+    kernelsFor(path).doubleBlock(inputs, outputs, frames, asym, left, right);
+}
+
+void processStereoFloat(const float* const* inputs, float* const* outputs, std::int32_t frames, float asym,
+                        ChannelState& left, ChannelState& right) noexcept {
+    selectedKernels.floatBlock(inputs, outputs, frames, asym, left, right);
+}
+
+void processStereoDouble(const double* const* inputs, double* const* outputs, std::int32_t frames, float asym,
+                         ChannelState& left, ChannelState& right) noexcept {
+    selectedKernels.doubleBlock(inputs, outputs, frames, asym, left, right);
 }
 
 }  // namespace tavelmorine

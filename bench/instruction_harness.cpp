@@ -1,0 +1,61 @@
+// Runs a fixed number of 512-frame blocks through one block processor, for
+// counting instructions under valgrind (bench/count_instructions.sh):
+//   instruction_harness float|double literal|sse2|avx2 asym blocks
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/stereo_block_literal.h"
+#include "core/stereo_paths.h"
+
+namespace {
+
+constexpr int kBlock = 512;
+
+template <typename Sample>
+void run(tavelmorine::StereoPath path, float asym, int blocks) {
+    std::vector<Sample> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+    for (int i = 0; i < kBlock; ++i) {
+        left[i] = static_cast<Sample>(0.8 * std::sin(0.031 * i));
+        right[i] = static_cast<Sample>(0.6 * std::sin(0.017 * i + 1.0));
+    }
+    const Sample* inputs[2] = {left.data(), right.data()};
+    Sample* outputs[2] = {outLeft.data(), outRight.data()};
+    tavelmorine::ChannelState l, r;
+    l.noise = 0xFFFFFFD7u;
+    r.noise = 0xFFFFB7DDu;
+    for (int b = 0; b < blocks; ++b) {
+        if constexpr (sizeof(Sample) == 4) {
+            if (path == tavelmorine::StereoPath::literal) tavelmorine::processStereoFloatLiteral(inputs, outputs, kBlock, asym, l, r);
+            else tavelmorine::processStereoFloatOn(path, inputs, outputs, kBlock, asym, l, r);
+        } else {
+            if (path == tavelmorine::StereoPath::literal) tavelmorine::processStereoDoubleLiteral(inputs, outputs, kBlock, asym, l, r);
+            else tavelmorine::processStereoDoubleOn(path, inputs, outputs, kBlock, asym, l, r);
+        }
+    }
+    std::printf("%u %g\n", r.noise, static_cast<double>(outLeft[kBlock - 1]));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s float|double literal|sse2|avx2 asym blocks\n", argv[0]);
+        return 2;
+    }
+    tavelmorine::StereoPath path = tavelmorine::StereoPath::literal;
+    for (tavelmorine::StereoPath p : tavelmorine::kStereoPaths) {
+        if (std::strcmp(argv[2], tavelmorine::stereoPathName(p)) == 0) path = p;
+    }
+    if (!tavelmorine::stereoPathAvailable(path)) {
+        std::fprintf(stderr, "%s is not available on this CPU\n", argv[2]);
+        return 1;
+    }
+    const float asym = std::strtof(argv[3], nullptr);
+    const int blocks = std::atoi(argv[4]);
+    if (std::strcmp(argv[1], "double") == 0) run<double>(path, asym, blocks);
+    else run<float>(path, asym, blocks);
+    return 0;
+}

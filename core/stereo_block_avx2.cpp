@@ -1,0 +1,206 @@
+// Four samples of a channel per vector, across time. The curve's h0 depends
+// only on its own sample and h1..h4 are differences of earlier values with no
+// feedback, so each difference is one vector subtraction from a lane-shifted
+// copy. Every operation is the literal form's, in its order, so every bit
+// matches; the fused multiply-add is the CPU's, which rounds once.
+//
+// Compiled for the baseline CPU; only the functions marked with the target
+// attribute use AVX2, so nothing they share with other files (inline
+// functions of the headers) is ever emitted with instructions an older CPU
+// lacks.
+#include "stereo_kernels.h"
+
+#if defined(TAVELMORINE_X86_KERNELS)
+
+#include <immintrin.h>
+
+#include "channel_saturator.h"
+#include "dither.h"
+#include "noise.h"
+#include "stereo_block_literal.h"
+#include "stereo_noise.h"
+
+#define TAVELMORINE_AVX2 __attribute__((target("avx2,fma,bmi2")))
+
+namespace tavelmorine::kernels {
+namespace {
+
+struct History {
+    __m256d h[4];  // lane 3 holds the value of the latest sample
+};
+
+TAVELMORINE_AVX2 inline History loadHistory(const ChannelState& state) noexcept {
+    return {{_mm256_set1_pd(state.history[0]), _mm256_set1_pd(state.history[1]), _mm256_set1_pd(state.history[2]),
+             _mm256_set1_pd(state.history[3])}};
+}
+
+TAVELMORINE_AVX2 inline void storeHistory(const History& history, ChannelState& state) noexcept {
+    for (int j = 0; j < 4; ++j) {
+        alignas(32) double lanes[4];
+        _mm256_store_pd(lanes, history.h[j]);
+        state.history[j] = lanes[3];
+    }
+}
+
+// [previous lane 3, current lanes 0..2]: each sample's predecessor.
+TAVELMORINE_AVX2 inline __m256d predecessors(__m256d previous, __m256d current) noexcept {
+    return _mm256_shuffle_pd(_mm256_permute2f128_pd(previous, current, 0x21), current, 0x5);
+}
+
+TAVELMORINE_AVX2 inline __m256d absolute(__m256d v) noexcept {
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+
+// Four generator states as exact doubles, minus 2^31.
+TAVELMORINE_AVX2 inline __m256d centredStates(const std::uint32_t* noise) noexcept {
+    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(noise));
+    return _mm256_cvtepi32_pd(_mm_xor_si128(n, _mm_set1_epi32(static_cast<int>(0x80000000u))));
+}
+
+TAVELMORINE_AVX2 inline __m256d quietLanes(__m256d sample) noexcept {
+    return _mm256_cmp_pd(absolute(sample), _mm256_set1_pd(kGuardThreshold), _CMP_LT_OQ);
+}
+
+TAVELMORINE_AVX2 inline __m256d replaceQuiet(__m256d sample, __m256d quiet, const std::uint32_t* noise) noexcept {
+    const __m256d state = _mm256_add_pd(centredStates(noise), _mm256_set1_pd(2147483648.0));
+    return _mm256_blendv_pd(sample, _mm256_mul_pd(state, _mm256_set1_pd(kGuardScale)), quiet);
+}
+
+// Both channels' denormal guard; the replacement is only formed when some
+// sample needs it, which ordinary audio never does.
+TAVELMORINE_AVX2 inline void guard(__m256d& left, __m256d& right, const StereoNoise& noise, int i) noexcept {
+    const __m256d quietLeft = quietLanes(left), quietRight = quietLanes(right);
+    if (_mm256_movemask_pd(_mm256_or_pd(quietLeft, quietRight)) == 0) return;
+    left = replaceQuiet(left, quietLeft, noise.left + i);
+    right = replaceQuiet(right, quietRight, noise.right + i);
+}
+
+TAVELMORINE_AVX2 inline __m256d saturate(__m256d sample, __m256d drive, History& history) noexcept {
+    const __m256d x = _mm256_mul_pd(sample, drive);
+    const __m256d b = _mm256_mul_pd(x, x);
+    const __m256d a = _mm256_mul_pd(b, _mm256_set1_pd(kCurveCoefficient));
+    const __m256d y = _mm256_fmadd_pd(a, b, x);
+    const __m256d q = _mm256_div_pd(y, drive);
+
+    const __m256d h0 = _mm256_sub_pd(sample, q);
+    const __m256d h1 = _mm256_sub_pd(predecessors(history.h[0], h0), h0);
+    const __m256d h2 = _mm256_sub_pd(predecessors(history.h[1], h1), h1);
+    const __m256d h3 = _mm256_sub_pd(predecessors(history.h[2], h2), h2);
+    const __m256d h4 = _mm256_sub_pd(predecessors(history.h[3], h3), h3);
+    history = {{h0, h1, h2, h3}};
+
+    const __m256d second = _mm256_add_pd(_mm256_mul_pd(absolute(h2), _mm256_set1_pd(kSecondDifferenceWeight)),
+                                         _mm256_set1_pd(kGainBase));
+    const __m256d third = _mm256_sub_pd(second, _mm256_mul_pd(absolute(h3), _mm256_set1_pd(kThirdDifferenceWeight)));
+    const __m256d gain = _mm256_add_pd(third, _mm256_mul_pd(absolute(h4), _mm256_set1_pd(kFourthDifferenceWeight)));
+    return _mm256_mul_pd(q, gain);
+}
+
+// The float exponent e of each result, as frexp reports it, read from the
+// bits of the float widened back to double: masking sign and fraction leaves
+// 2^(e-1), and adding 63 to the exponent field makes it 2^(e+62) exactly.
+// Zero has e = 0 and takes 2^62 instead. Infinity and NaN also have e = 0; the
+// masked value there is the infinity pattern, which turns into a tiny finite
+// step, and any finite term leaves an infinite or NaN result as it is.
+template <bool MayBeZero>
+TAVELMORINE_AVX2 inline __m128 dither(__m256d out, const std::uint32_t* noise) noexcept {
+    const __m256d widened = _mm256_cvtps_pd(_mm256_cvtpd_ps(out));
+    const __m256d power = _mm256_and_pd(widened, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
+    __m256d step = _mm256_castsi256_pd(
+        _mm256_add_epi64(_mm256_castpd_si256(power), _mm256_set1_epi64x(std::int64_t{kExponentOffset + 1} << 52)));
+    if constexpr (MayBeZero) {
+        const __m256d zero = _mm256_cmp_pd(power, _mm256_setzero_pd(), _CMP_EQ_OQ);
+        step = _mm256_blendv_pd(step, _mm256_set1_pd(0x1p62), zero);
+    }
+    // (double)n - 2147483647 exactly: the centred state plus one.
+    const __m256d term = _mm256_mul_pd(_mm256_add_pd(centredStates(noise), _mm256_set1_pd(1.0)),
+                                       _mm256_set1_pd(kDitherScale));
+    return _mm256_cvtpd_ps(_mm256_add_pd(out, _mm256_mul_pd(step, term)));
+}
+
+TAVELMORINE_AVX2 inline __m256d load(const float* p) noexcept { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+TAVELMORINE_AVX2 inline __m256d load(const double* p) noexcept { return _mm256_loadu_pd(p); }
+
+template <bool Saturating, typename Sample>
+TAVELMORINE_AVX2 void processChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
+                                   int frames, __m256d drive, const StereoNoise& noise, History& historyLeft,
+                                   History& historyRight) noexcept {
+    for (int i = 0; i < frames; i += 4) {
+        __m256d left = load(inLeft + i);
+        __m256d right = load(inRight + i);
+        guard(left, right, noise, i);
+        if constexpr (Saturating) {
+            left = saturate(left, drive, historyLeft);
+            right = saturate(right, drive, historyRight);
+        }
+        if constexpr (sizeof(Sample) == sizeof(float)) {
+            // Unsaturated, a guarded sample is at least 1.18e-23 or NaN: never a float zero.
+            const __m128 l = dither<Saturating>(left, noise.left + i + 1);
+            const __m128 r = dither<Saturating>(right, noise.right + i + 1);
+            _mm_storeu_ps(outLeft + i, l);
+            _mm_storeu_ps(outRight + i, r);
+        } else {
+            _mm256_storeu_pd(outLeft + i, left);
+            _mm256_storeu_pd(outRight + i, right);
+        }
+    }
+}
+
+template <typename Sample>
+TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* outputs, std::int32_t frames,
+                                   float asym, ChannelState& left, ChannelState& right) noexcept {
+    const double drive = driveFromAsym(asym);
+    if (frames <= 0) return;
+    const bool saturating = drive != 0.0;
+    const __m256d driveVector = _mm256_set1_pd(drive);
+    History historyLeft = loadHistory(left), historyRight = loadHistory(right);
+    StereoNoise noise;
+    const int vectorFrames = frames & ~3;
+    for (int done = 0; done < vectorFrames;) {
+        const int chunk = vectorFrames - done < kNoiseChunkFrames ? vectorFrames - done : kNoiseChunkFrames;
+        runStereoNoiseAvx2(left.noise, right.noise, chunk, noise);
+        const Sample* inLeft = inputs[0] + done;
+        const Sample* inRight = inputs[1] + done;
+        Sample* outLeft = outputs[0] + done;
+        Sample* outRight = outputs[1] + done;
+        if (saturating) {
+            processChunk<true>(inLeft, inRight, outLeft, outRight, chunk, driveVector, noise, historyLeft,
+                               historyRight);
+        } else {
+            processChunk<false>(inLeft, inRight, outLeft, outRight, chunk, driveVector, noise, historyLeft,
+                                historyRight);
+        }
+        done += chunk;
+    }
+    if (saturating && vectorFrames > 0) {
+        storeHistory(historyLeft, left);
+        storeHistory(historyRight, right);
+    }
+    if (vectorFrames < frames) {
+        // The last one to three frames, one at a time.
+        const Sample* tailIn[2] = {inputs[0] + vectorFrames, inputs[1] + vectorFrames};
+        Sample* tailOut[2] = {outputs[0] + vectorFrames, outputs[1] + vectorFrames};
+        if constexpr (sizeof(Sample) == sizeof(float)) {
+            processStereoFloatLiteral(tailIn, tailOut, frames - vectorFrames, asym, left, right);
+        } else {
+            processStereoDoubleLiteral(tailIn, tailOut, frames - vectorFrames, asym, left, right);
+        }
+    }
+}
+
+}  // namespace
+
+TAVELMORINE_AVX2 void processStereoFloatAvx2(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                                             float asym, ChannelState& left, ChannelState& right) noexcept {
+    processBlock(inputs, outputs, frames, asym, left, right);
+}
+
+TAVELMORINE_AVX2 void processStereoDoubleAvx2(const double* const* inputs, double* const* outputs,
+                                              std::int32_t frames, float asym, ChannelState& left,
+                                              ChannelState& right) noexcept {
+    processBlock(inputs, outputs, frames, asym, left, right);
+}
+
+}  // namespace tavelmorine::kernels
+
+#endif
