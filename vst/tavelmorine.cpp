@@ -1,5 +1,6 @@
 #include "tavelmorine.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -98,6 +99,8 @@ VstInt32 Tavelmorine::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/)
     if (data == nullptr || byteSize < kChunkSize) return 0;
     float value;
     std::memcpy(&value, data, sizeof value);
+    // A NaN holds no value either (a damaged file): keep the current one.
+    if (std::isnan(value)) return 0;
     if (value < 0.0f) value = 0.0f;
     else if (value > 1.0f) value = 1.0f;
     asym.store(value, std::memory_order_relaxed);
