@@ -22,12 +22,14 @@ public:
     Value read(std::uint64_t offset) const {
         if (offset > bytes_.size() || bytes_.size() - offset < sizeof(Value)) fail("a table runs past the file's end");
         Value value;
-        std::memcpy(&value, bytes_.data() + offset, sizeof value);
+        std::memcpy(&value, bytes_.data() + static_cast<std::size_t>(offset), sizeof value);
         return value;  // x86 files and x86 hosts: both little-endian
     }
     std::string text(std::uint64_t offset) const {
         std::string result;
-        for (; offset < bytes_.size() && bytes_[offset] != '\0'; ++offset) result.push_back(bytes_[offset]);
+        for (; offset < bytes_.size() && bytes_[static_cast<std::size_t>(offset)] != '\0'; ++offset) {
+            result.push_back(bytes_[static_cast<std::size_t>(offset)]);
+        }
         if (offset >= bytes_.size()) fail("a name runs past the file's end");
         return result;
     }
