@@ -90,7 +90,7 @@ CaseResult runState(CheckContext& context) {
         for (float payload : payloads) {
             AuditedEffect target(*context.library);
             std::vector<unsigned char> chunk(size, 0xA7);
-            std::memcpy(chunk.data(), &payload, std::min(size, sizeof payload));
+            if (size > 0) std::memcpy(chunk.data(), &payload, std::min(size, sizeof payload));
             for (bool isPreset : {false, true}) {
                 restoreChunk(target, chunk, isPreset);
                 const float result = target.getParameter(0);
