@@ -62,6 +62,8 @@ PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
     throw HostError(path + " is not a VST 2.4 plug-in: it has no entry point (neither VSTPluginMain nor main)");
 }
 
+void* PluginLibrary::findExport(const char* name) const { return findSymbol(handle_, name); }
+
 PluginLibrary::~PluginLibrary() {
     if (handle_ != nullptr) closeLibrary(handle_);
 }

@@ -20,6 +20,8 @@ public:
     // The exported name the entry point was found under.
     const std::string& entryName() const { return entryName_; }
     VstPluginMainProc entry() const { return entry_; }
+    // Looks up an exported function by name; null when there is none.
+    void* findExport(const char* name) const;
 
 private:
     std::string path_;
