@@ -48,7 +48,7 @@ double worstRatio(AEffect* effect, bool quick, double& ordinarySeconds) {
     std::vector<Sample> silent[2] = {std::vector<Sample>(kFrames, Sample(0)), std::vector<Sample>(kFrames, Sample(0))};
     std::vector<Sample> out[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
     const int blocks = quick ? 40 : 200;
-    const int repetitions = quick ? 5 : 9;
+    const int repetitions = quick ? 7 : 11;
     double best[3] = {1e30, 1e30, 1e30};
     for (int r = 0; r < repetitions; ++r) {
         best[0] = std::min(best[0], secondsFor(effect, ordinary, out, blocks));
