@@ -1,0 +1,20 @@
+# Builds the fuzz target with clang and runs it: -DSOURCE=fuzz dir,
+# -DBINARY=build dir, -DARGS=extra libFuzzer options ('|'-separated).
+string(REPLACE "|" ";" ARGS "${ARGS}")
+find_program(CLANGXX NAMES clang++-14 clang++ REQUIRED)
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G Ninja -DCMAKE_CXX_COMPILER=${CLANGXX}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "configuring the fuzz target failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} -j2 RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "building the fuzz target failed")
+endif()
+# New inputs go to a scratch corpus; the kept corpus in the tree is read only.
+file(MAKE_DIRECTORY ${BINARY}/corpus)
+execute_process(COMMAND ${BINARY}/vst_effect_fuzzer ${BINARY}/corpus ${SOURCE}/corpus ${ARGS}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the fuzzer found a fault (status ${status}); the reproducer is in the working directory")
+endif()

@@ -1,0 +1,87 @@
+// denormal-cost: subnormal and silent input cost at most 1.2 times ordinary
+// audio. A ratio measured in one run, the minimum of several repetitions of
+// each kind, interleaved, so machine noise hits all kinds alike.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "audited_effect.h"
+#include "check_case.h"
+#include "host_error.h"
+#include "signal_checks.h"
+
+namespace vsthost::check {
+
+namespace {
+
+constexpr double kLimit = 1.2;
+constexpr VstInt32 kFrames = 512;
+
+template <typename Sample>
+double secondsFor(AEffect* effect, std::vector<Sample> (&in)[2], std::vector<Sample> (&out)[2], int blocks) {
+    Sample* inputs[2] = {in[0].data(), in[1].data()};
+    Sample* outputs[2] = {out[0].data(), out[1].data()};
+    const auto started = std::chrono::steady_clock::now();
+    for (int block = 0; block < blocks; ++block) {
+        if constexpr (sizeof(Sample) == 4) effect->processReplacing(effect, inputs, outputs, kFrames);
+        else effect->processDoubleReplacing(effect, inputs, outputs, kFrames);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Worst of (subnormal, silent) over ordinary, for one precision.
+template <typename Sample>
+double worstRatio(AEffect* effect, bool quick, double& ordinarySeconds) {
+    std::mt19937 random(5);
+    std::vector<Sample> ordinary[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
+    fillOrdinary(ordinary[0], kFrames, random, 0.5);
+    fillOrdinary(ordinary[1], kFrames, random, 0.5);
+    std::vector<Sample> subnormal[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
+    const Sample tiny = std::numeric_limits<Sample>::denorm_min();
+    for (int c = 0; c < 2; ++c) {
+        for (VstInt32 i = 0; i < kFrames; ++i) subnormal[c][i] = tiny * static_cast<Sample>(1 + (i * 7919 + c) % 1000);
+    }
+    std::vector<Sample> silent[2] = {std::vector<Sample>(kFrames, Sample(0)), std::vector<Sample>(kFrames, Sample(0))};
+    std::vector<Sample> out[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
+    const int blocks = quick ? 40 : 200;
+    const int repetitions = quick ? 7 : 11;
+    double best[3] = {1e30, 1e30, 1e30};
+    for (int r = 0; r < repetitions; ++r) {
+        best[0] = std::min(best[0], secondsFor(effect, ordinary, out, blocks));
+        best[1] = std::min(best[1], secondsFor(effect, subnormal, out, blocks));
+        best[2] = std::min(best[2], secondsFor(effect, silent, out, blocks));
+    }
+    ordinarySeconds = best[0];
+    return std::max(best[1], best[2]) / best[0];
+}
+
+CaseResult runDenormalCost(CheckContext& context) {
+    AEffect* effect = createUnaudited(*context.library);
+    if (effect == nullptr) throw HostError("the entry point returned no effect");
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    effect->setParameter(effect, 0, 0.8f);
+    double floatOrdinary = 0.0;
+    double doubleOrdinary = 0.0;
+    const double floatRatio = worstRatio<float>(effect, context.quick, floatOrdinary);
+    const double doubleRatio = worstRatio<double>(effect, context.quick, doubleOrdinary);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    char figures[300];
+    std::snprintf(figures, sizeof figures,
+                  "subnormal or silent vs ordinary input, worst: float %.3f (ordinary %.1f ns/frame), double %.3f "
+                  "(%.1f ns/frame); limit %.1f",
+                  floatRatio, floatOrdinary * 1e9 / (kFrames * (context.quick ? 40 : 200)), doubleRatio,
+                  doubleOrdinary * 1e9 / (kFrames * (context.quick ? 40 : 200)), kLimit);
+    return passIf(floatRatio <= kLimit && doubleRatio <= kLimit, figures);
+}
+
+const CaseRegistration registration{CheckCase{
+    "denormal-cost", "processing subnormal and silent input costs at most 1.2 times ordinary audio", runDenormalCost}};
+
+}  // namespace
+
+}  // namespace vsthost::check

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "plugin_library.h"
+
+namespace vsthost::check {
+
+// One instance through every callback a host uses: creation, open, rate
+// and block size, resume, every text request, capabilities, parameter,
+// chunks, programs, the known and some unknown opcodes, both process
+// callbacks at several block sizes, suspend and close. All audited.
+void exerciseEveryCallback(const PluginLibrary& library, bool quick);
+
+}  // namespace vsthost::check

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace vsthost::check {
+
+// Samples past the frame count that the plug-in must leave alone.
+inline constexpr std::size_t kGuardSamples = 16;
+
+// A quiet NaN with a payload no arithmetic produces: any other value in a
+// guard slot means the plug-in wrote there.
+template <typename Sample>
+Sample guardValue() {
+    if constexpr (sizeof(Sample) == 4) return std::bit_cast<float>(std::uint32_t{0x7FC0BEEFu});
+    else return std::bit_cast<double>(std::uint64_t{0x7FF8DEADBEEF0001ull});
+}
+
+template <typename Sample>
+bool sameBits(Sample a, Sample b) {
+    if (std::isnan(a) && std::isnan(b)) return true;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+template <typename Sample>
+bool holdsGuard(Sample value) {
+    const Sample guard = guardValue<Sample>();
+    return std::memcmp(&value, &guard, sizeof value) == 0;
+}
+
+template <typename Sample>
+bool isSubnormal(Sample value) {
+    return value != 0 && std::fabs(value) < std::numeric_limits<Sample>::min();
+}
+
+// Audio well past full scale (the curve has no clamp, so ±4 is where a
+// float output still has headroom): a sine sweep with random values mixed in.
+template <typename Sample>
+void fillOrdinary(std::vector<Sample>& samples, std::size_t frames, std::mt19937& random, double peak) {
+    std::uniform_real_distribution<double> uniform(-peak, peak);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double sine = peak * std::sin(0.001 * static_cast<double>(i) * static_cast<double>(i % 977));
+        samples[i] = static_cast<Sample>((i % 3 == 0) ? uniform(random) : sine);
+    }
+}
+
+}  // namespace vsthost::check
