@@ -77,6 +77,34 @@ TEST(WindowsRender, OtherFormatsThanWavAreRefusedInWords) {
     fs::remove_all(directory);
 }
 
+// Windows reports no inode: the host must still know the input under another name.
+TEST(WindowsRender, OutputThatIsTheInputIsRefused) {
+    const HostProgram host = windowsHost(kWindowsBuilds[0]);
+    const fs::path directory = scratchDirectory("same");
+    writeSamples(directory / "in.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, std::vector<float>(200, 0.25f));
+    writeSamples(directory / "other.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, std::vector<float>(200, 0.5f));
+    fs::create_hard_link(directory / "in.wav", directory / "hard.wav");
+    for (const std::string& output : {host.spell(directory / "in.wav"), host.spell(directory / "." / "in.wav"),
+                                      host.spell(directory / "hard.wav")}) {
+        std::vector<std::string> command = host.command;
+        command.insert(command.end(), {"render", host.plugin, host.spell(directory / "in.wav"), output});
+        const CommandResult result = runCommand(command);
+        EXPECT_EQ(result.exitCode, 1) << output << ": " << result.output;
+        EXPECT_NE(result.output.find(": is the same file as the input"), std::string::npos) << result.output;
+    }
+    // A different existing file is replaced as asked.
+    std::vector<std::string> command = host.command;
+    command.insert(command.end(), {"render", host.plugin, host.spell(directory / "in.wav"),
+                                   host.spell(directory / "other.wav"), "--asym", "0.5"});
+    const CommandResult replaced = runCommand(command);
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.output;
+    SF_INFO info{};
+    const auto rendered = readStereo<float>(directory / "other.wav", info);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(info.frames, 100);
+    fs::remove_all(directory);
+}
+
 TEST(WindowsInfo, EachDllTellsTheSameFactsAsTheLinuxBuild) {
     for (const WindowsBuild& build : kWindowsBuilds) {
         SCOPED_TRACE(std::string("Tavelmorine") + build.bits + ".dll");
