@@ -164,7 +164,7 @@ def main(directory, picture, asym_texts):
     figure.suptitle("Tavelmorine: what Asym does", fontsize=17, fontweight="bold", x=0.04, ha="left", y=0.985)
     figure.text(0.04, 0.945,
                 "0.5 passes audio unchanged; towards 0 or 1 a fourth-power curve of opposite polarity bends the "
-                "signal, adding even harmonics. Rendered through the 32-bit path, 48 kHz.",
+                "signal, adding even harmonics. vsthost render, Tavelmorine.so, 32-bit path, 48 kHz.",
                 fontsize=10.5, color="#555555")
     handles = [plt.Line2D([], [], color=colour(asym), linewidth=3) for _, asym in asyms]
     figure.legend(handles, [f"Asym {text}" for text, _ in asyms], loc="upper left", ncol=len(asyms),

@@ -29,6 +29,33 @@ def write_float(path, samples, rate):
 
 def read(path):
     """Returns (samples as float64, frames x channels; sample rate)."""
+    tag, channels, rate, bits, data = _chunks(path)
+    if tag == _FLOAT and bits == 32:
+        samples = np.frombuffer(data, dtype="<f4").astype(np.float64)
+    elif tag == _FLOAT and bits == 64:
+        samples = np.frombuffer(data, dtype="<f8")
+    elif tag == _PCM and bits == 16:
+        samples = np.frombuffer(data, dtype="<i2") / 32768.0
+    elif tag == _PCM and bits == 24:
+        raw = np.frombuffer(data, dtype=np.uint8).reshape(-1, 3).astype(np.int32)
+        value = raw[:, 0] | (raw[:, 1] << 8) | (raw[:, 2] << 16)
+        samples = np.where(value >= 1 << 23, value - (1 << 24), value) / 8388608.0
+    elif tag == _PCM and bits == 32:
+        samples = np.frombuffer(data, dtype="<i4") / 2147483648.0
+    else:
+        raise ValueError(f"{path}: unsupported WAV encoding (format {tag}, {bits} bits)")
+    return samples.reshape(-1, channels), rate
+
+
+def read_float32_bits(path):
+    """The bit patterns of a 32-bit float WAV, frames x channels, as int32."""
+    tag, channels, rate, bits, data = _chunks(path)
+    if tag != _FLOAT or bits != 32:
+        raise ValueError(f"{path}: not a 32-bit float WAV")
+    return np.frombuffer(data, dtype="<i4").reshape(-1, channels), rate
+
+
+def _chunks(path):
     with open(path, "rb") as f:
         blob = f.read()
     if blob[:4] != b"RIFF" or blob[8:12] != b"WAVE":
@@ -47,18 +74,4 @@ def read(path):
     tag, channels, rate, _, _, bits = struct.unpack("<HHIIHH", fmt[:16])
     if tag == _EXTENSIBLE:
         tag = struct.unpack("<H", fmt[24:26])[0]
-    if tag == _FLOAT and bits == 32:
-        samples = np.frombuffer(data, dtype="<f4").astype(np.float64)
-    elif tag == _FLOAT and bits == 64:
-        samples = np.frombuffer(data, dtype="<f8")
-    elif tag == _PCM and bits == 16:
-        samples = np.frombuffer(data, dtype="<i2") / 32768.0
-    elif tag == _PCM and bits == 24:
-        raw = np.frombuffer(data, dtype=np.uint8).reshape(-1, 3).astype(np.int32)
-        value = raw[:, 0] | (raw[:, 1] << 8) | (raw[:, 2] << 16)
-        samples = np.where(value >= 1 << 23, value - (1 << 24), value) / 8388608.0
-    elif tag == _PCM and bits == 32:
-        samples = np.frombuffer(data, dtype="<i4") / 2147483648.0
-    else:
-        raise ValueError(f"{path}: unsupported WAV encoding (format {tag}, {bits} bits)")
-    return samples.reshape(-1, channels), rate
+    return tag, channels, rate, bits, data

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The demo: builds what this machine can build, renders a small set of test
-# signals through the effect at five Asym settings, and draws one picture of
-# what the effect does. Outputs land in build/demo/, the picture in
-# docs/demo.png.
+# The demo: builds every deliverable this machine can build, renders a small
+# set of test signals through the Linux VST build at five Asym settings, draws
+# one picture of what the effect does, and renders the 1 kHz sine through the
+# Windows DLLs (under Wine) and the Audio Unit build to compare them bit for
+# bit. Outputs land in build/demo/, the picture in docs/demo.png.
 #
 #   scripts/demo.sh              build, then render and plot
 #   scripts/demo.sh --no-build   render and plot with the existing build
@@ -11,12 +12,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-# The renderer: "<command> render PLUGIN", then IN OUT --asym V. For now the
-# signal core on its own; through the built plug-in it reads:
-#   RENDER=("$ROOT/build/linux/tools/vsthost/vsthost" render "$ROOT/build/linux/vst/Tavelmorine.so")
-RENDER=("$ROOT/build/linux/tools/render/tavelmorine_render_core" render core)
+# The renderer: "<host> render PLUGIN", then IN OUT --asym V.
+RENDER=("$ROOT/build/linux/tools/vsthost/vsthost" render "$ROOT/build/linux/vst/Tavelmorine.so")
+AUHOST=("$ROOT/build/linux/tools/auhost/auhost" render "$ROOT/build/linux/au/TavelmorineAU.so")
+WIN64=("$ROOT/build/win64/tools/vsthost/vsthost64.exe" render "Z:$ROOT/build/win64/vst/Tavelmorine64.dll")
+WIN32=("$ROOT/build/win32/tools/vsthost/vsthost32.exe" render "Z:$ROOT/build/win32/vst/Tavelmorine32.dll")
+COMPARE_ASYM=0.75             # the setting rendered through every build
 
-PRESETS=(linux)               # build presets made before the demo runs
+PRESETS=(win64 win32 linux)   # build presets made before the demo runs; Linux last, as its tests use the others
 ASYMS=(0 0.25 0.5 0.75 1)
 SIGNALS=(sine_1k sweep pluck speech ramp silence)
 SPEECH_TEXT="Tavelmorine adds warm, even harmonics to anything you feed it."
@@ -28,7 +31,7 @@ build=1
 for arg in "$@"; do
     case $arg in
         --no-build) build=0 ;;
-        -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "demo.sh: unknown option $arg" >&2; exit 2 ;;
     esac
 done
@@ -37,6 +40,7 @@ bash scripts/deps.sh
 need() { command -v "$1" >/dev/null || { echo "demo.sh: $1 is missing; run scripts/deps.sh" >&2; exit 1; }; }
 need sox
 need espeak-ng
+need wine
 "$PYTHON" -c 'import numpy, matplotlib' 2>/dev/null ||
     { echo "demo.sh: $PYTHON lacks numpy or matplotlib; run scripts/deps.sh" >&2; exit 1; }
 
@@ -50,7 +54,15 @@ if [ $build -eq 1 ]; then
         cmake --build "build/$preset" -j2
     done
 fi
-[ -x "${RENDER[0]}" ] || { echo "demo.sh: ${RENDER[0]} is not built; run without --no-build" >&2; exit 1; }
+for program in "${RENDER[0]}" "${AUHOST[0]}" "${WIN64[0]}" "${WIN32[0]}"; do
+    [ -f "$program" ] || { echo "demo.sh: $program is not built; run without --no-build" >&2; exit 1; }
+done
+export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== creating the Wine prefix $WINEPREFIX (once)"
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+fi
 
 started=$SECONDS
 rm -rf "$OUT"
@@ -71,6 +83,28 @@ for signal in "${SIGNALS[@]}"; do
     done
 done
 
+echo "== the 1 kHz sine at Asym $COMPARE_ASYM through every build"
+SINE=$OUT/input/sine_1k.wav
+BUILDS=$OUT/builds
+mkdir -p "$BUILDS"
+cp "$OUT/rendered/sine_1k_asym$COMPARE_ASYM.wav" "$BUILDS/Tavelmorine.so.wav"
+wine "${WIN64[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine64.dll.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
+    { cat "$OUT/render.log" >&2; exit 1; }
+wine "${WIN32[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine32.dll.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
+    { cat "$OUT/render.log" >&2; exit 1; }
+"${AUHOST[@]}" "$SINE" "$BUILDS/TavelmorineAU.so.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
+    { cat "$OUT/render.log" >&2; exit 1; }
+"$PYTHON" demo/compare_builds.py \
+    Tavelmorine64.dll="$BUILDS/Tavelmorine64.dll.wav" Tavelmorine32.dll="$BUILDS/Tavelmorine32.dll.wav" \
+    Tavelmorine.so="$BUILDS/Tavelmorine.so.wav" TavelmorineAU.so="$BUILDS/TavelmorineAU.so.wav" -- \
+    Tavelmorine64.dll:Tavelmorine32.dll Tavelmorine.so:Tavelmorine64.dll TavelmorineAU.so:Tavelmorine.so |
+    tee "$OUT/builds.txt"
+cat <<'NOTE'
+  (The DLLs seed their noise from msvcrt's rand, the Linux builds from glibc's, and the Audio Unit
+   forms its dither in 80-bit extended precision: renders may differ in the noise the effect puts
+   on digital silence and in the last bit of a dithered sample, nowhere else.)
+NOTE
+
 echo "== analysing"
 mkdir -p "$(dirname "$PICTURE")"
 "$PYTHON" demo/analyse.py "$OUT" "$PICTURE" "${ASYMS[@]}"
@@ -79,7 +113,8 @@ cat <<SUMMARY
 
 Demo finished in $((SECONDS - started)) s.
   test signals     $OUT/input/   (${SIGNALS[*]})
-  rendered audio   $OUT/rendered/<signal>_asym<value>.wav   (stereo, 32-bit float)
+  rendered audio   $OUT/rendered/<signal>_asym<value>.wav   (stereo, 32-bit float, through Tavelmorine.so)
+  every build      $OUT/builds/<build>.wav   (the sine at Asym $COMPARE_ASYM; comparison in $OUT/builds.txt)
   render log       $OUT/render.log
   figures          $OUT/harmonics.txt
   picture          $PICTURE

@@ -10,6 +10,7 @@
 
 #include "audio_file.h"
 #include "core_reference.h"
+#include "fresh_process_seeds.h"
 #include "run_command.h"
 
 namespace tavelmorine::test {
@@ -67,22 +68,9 @@ TEST(HostProgram, SavesTheStateChunkAsFourBytes) {
     EXPECT_EQ(bytes, (std::vector<unsigned char>{0x00, 0x00, 0xC0, 0x3F}));
 }
 
-// What rand gives first in a process that never called srand.
-std::pair<int, int> firstDrawsOfAFreshProcess() {
-    const CommandResult result = runCommand({FIRST_DRAWS_PATH});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    int first = 0;
-    int second = 0;
-    EXPECT_EQ(std::sscanf(result.output.c_str(), "%d %d", &first, &second), 2) << result.output;
-    return {first, second};
-}
-
 template <typename Sample>
 void linuxPluginEqualsCore(const char* precision) {
-    const auto [first, second] = firstDrawsOfAFreshProcess();
-    EXPECT_EQ(first, 1804289383);
-    EXPECT_EQ(second, 846930886);
-    const Seeds seeds{0u - static_cast<std::uint32_t>(first), 0u - static_cast<std::uint32_t>(second)};
+    const Seeds seeds = freshLinuxProcessSeeds();
 
     const auto input = testSignal<Sample>(3000);
     const fs::path inputPath = scratch(std::string("bits_in_") + precision + ".wav");

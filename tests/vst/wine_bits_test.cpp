@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core_reference.h"
+#include "fresh_process_seeds.h"
 #include "raw_audio_file.h"
 #include "run_command.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// msvcrt's rand on a new thread starts 41, 18467.
-constexpr Seeds kWindowsFreshThreadSeeds{0u - 41u, 0u - 18467u};
 constexpr std::int32_t kBlock = 250;
 
 fs::path scratch(const std::string& name) {

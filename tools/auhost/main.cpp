@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: auhost COMMAND ...\n"
                      "  info COMPONENT.so                       version, parameter, latency and tail\n"
-                     "  render COMPONENT.so IN OUT.wav [--asym X] [--block N]   process an audio file\n");
+                     "  render COMPONENT.so IN OUT [options]    process an audio file (render --help)\n");
         return 2;
     }
     const std::string command = argv[1];

@@ -1,31 +1,22 @@
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-typedef struct sf_private_tag SNDFILE;
+#include "audio_backend.h"
+#include "audio_file_info.h"
 
 namespace tavelmorine::render {
 
-struct AudioFileInfo {
-    int channels = 0;
-    int sampleRate = 0;
-    std::int64_t frames = 0;  // as the file's header states it
-    std::string formatName;   // "WAV (Microsoft), Signed 24 bit PCM"
-};
-
-// Streams any file libsndfile reads as planar stereo. A mono file is read into
-// both channels; a file of more than two channels is refused when opened.
+// Streams an audio file as planar stereo. A mono file is read into both
+// channels; a file of more than two channels is refused when opened.
 // Integer samples arrive scaled to -1..1; float samples as they are stored.
 class AudioReader {
 public:
     explicit AudioReader(const std::string& path);
-    ~AudioReader();
-    AudioReader(const AudioReader&) = delete;
-    AudioReader& operator=(const AudioReader&) = delete;
 
-    const AudioFileInfo& info() const noexcept { return info_; }
+    const AudioFileInfo& info() const noexcept { return input_->info(); }
     const std::string& path() const noexcept { return path_; }
 
     // Up to `frames` frames into left and right; returns the count read, 0 at
@@ -38,8 +29,7 @@ private:
     std::size_t readPlanar(Sample* left, Sample* right, std::size_t frames, std::vector<Sample>& scratch);
 
     std::string path_;
-    SNDFILE* file_ = nullptr;
-    AudioFileInfo info_;
+    std::unique_ptr<InterleavedReader> input_;
     std::vector<float> floatScratch_;
     std::vector<double> doubleScratch_;
 };

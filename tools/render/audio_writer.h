@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "audio_backend.h"
 #include "output_format.h"
-
-typedef struct sf_private_tag SNDFILE;
 
 namespace tavelmorine::render {
 
@@ -16,9 +16,6 @@ namespace tavelmorine::render {
 class AudioWriter {
 public:
     AudioWriter(int fd, const std::string& displayPath, const OutputFormat& format, int sampleRate);
-    ~AudioWriter();
-    AudioWriter(const AudioWriter&) = delete;
-    AudioWriter& operator=(const AudioWriter&) = delete;
 
     void write(const float* left, const float* right, std::size_t frames);
     void write(const double* left, const double* right, std::size_t frames);
@@ -33,8 +30,7 @@ private:
     template <typename Sample>
     void writePlanar(const Sample* left, const Sample* right, std::size_t frames, std::vector<Sample>& scratch);
 
-    std::string path_;
-    SNDFILE* file_ = nullptr;
+    std::unique_ptr<InterleavedWriter> output_;
     double peak_ = 0.0;
     std::int64_t beyondFullScale_ = 0;
     std::vector<float> floatScratch_;

@@ -4,10 +4,44 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "render_error.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace tavelmorine::render {
+namespace {
+
+// What makes two names one file: device and inode, or on Windows the volume
+// and the file index (its stat reports no inode).
+struct FileIdentity {
+    unsigned long long volume = 0;
+    unsigned long long index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+#if defined(_WIN32)
+    HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const BOOL known = GetFileInformationByHandle(handle, &information);
+    CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+#else
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
+#endif
+}
+
+}  // namespace
 
 void requireRegularFile(const std::string& path, const std::string& role) {
     struct stat status {};
@@ -25,10 +59,10 @@ void refuseOverwritingInputs(const std::string& outputPath, const std::vector<st
         throw RenderError(outputPath + ": cannot check the output path: " + std::strerror(errno));
     }
     if (S_ISDIR(output.st_mode)) throw RenderError(outputPath + ": is a directory; give an output file name");
+    const std::optional<FileIdentity> outputIdentity = identityOf(outputPath);
+    if (!outputIdentity) throw RenderError(outputPath + ": cannot check the output path");
     for (const std::string& inputPath : inputPaths) {
-        struct stat input {};
-        if (::stat(inputPath.c_str(), &input) != 0) continue;
-        if (input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+        if (identityOf(inputPath) == outputIdentity) {
             throw RenderError(outputPath + ": is the same file as the input " + inputPath +
                               "; choose another output name (nothing was written)");
         }

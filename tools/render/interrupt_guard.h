@@ -17,7 +17,12 @@ public:
     bool interrupted() const noexcept;
 
 private:
+#if defined(_WIN32)
+    using Handler = void (*)(int);
+    Handler previous_[2];
+#else
     struct sigaction previous_[3];
+#endif
 };
 
 }  // namespace tavelmorine::render

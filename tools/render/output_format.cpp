@@ -1,7 +1,5 @@
 #include "output_format.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -14,28 +12,6 @@ std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-int containerBits(Container container) {
-    switch (container) {
-        case Container::wav: return SF_FORMAT_WAV;
-        case Container::aiff: return SF_FORMAT_AIFF;
-        case Container::flac: return SF_FORMAT_FLAC;
-        case Container::ogg: return SF_FORMAT_OGG;
-    }
-    return SF_FORMAT_WAV;
-}
-
-int encodingBits(SampleEncoding encoding) {
-    switch (encoding) {
-        case SampleEncoding::pcm16: return SF_FORMAT_PCM_16;
-        case SampleEncoding::pcm24: return SF_FORMAT_PCM_24;
-        case SampleEncoding::pcm32: return SF_FORMAT_PCM_32;
-        case SampleEncoding::float32: return SF_FORMAT_FLOAT;
-        case SampleEncoding::float64: return SF_FORMAT_DOUBLE;
-        case SampleEncoding::vorbis: return SF_FORMAT_VORBIS;
-    }
-    return SF_FORMAT_FLOAT;
 }
 
 const char* containerName(Container container) {
@@ -147,7 +123,6 @@ OutputFormat resolveOutputFormat(const OutputFormatRequest& request, const std::
     if (format.container != Container::ogg && format.encoding == SampleEncoding::vorbis) {
         throw RenderError(outputPath + ": Vorbis needs the Ogg container");
     }
-    format.sndfileFormat = containerBits(format.container) | encodingBits(format.encoding);
     format.description = std::string(encodingName(format.encoding)) + " " + containerName(format.container);
     if (format.encoding == SampleEncoding::vorbis) format.description = "Ogg Vorbis (lossy)";
     if (request.container && containerFromExtension(outputPath) && *containerFromExtension(outputPath) != format.container) {

@@ -18,7 +18,6 @@ struct OutputFormatRequest {
 struct OutputFormat {
     Container container = Container::wav;
     SampleEncoding encoding = SampleEncoding::float32;
-    int sndfileFormat = 0;           // SF_FORMAT_* container | encoding
     std::string description;         // "32-bit float WAV"
     std::vector<std::string> notes;  // what this choice does to the effect's output
 };

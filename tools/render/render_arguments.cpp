@@ -18,15 +18,25 @@ bool parseInt(const std::string& text, int& value) {
     return !text.empty() && error == std::errc() && next == end;
 }
 
+#if defined(_WIN32)
+// The Windows hosts carry our own WAV code, not libsndfile.
+constexpr const char* kFormatsRead =
+    "IN: WAV (8/16/24/32-bit integer or 32/64-bit float), mono or stereo, any sample rate;\n"
+    "a mono file feeds both channels. This build reads and writes WAV only.\n";
+#else
+constexpr const char* kFormatsRead =
+    "IN: WAV, AIFF, FLAC or Ogg, mono or stereo, any sample rate and bit depth;\n"
+    "a mono file feeds both channels.\n";
+#endif
+
 }  // namespace
 
 std::string renderUsage(const std::string& program) {
     return "usage: " + program +
            " render PLUGIN IN OUT [options]\n"
            "\n"
-           "Processes the audio file IN through the effect and writes OUT (stereo).\n"
-           "IN: WAV, AIFF, FLAC or Ogg, mono or stereo, any sample rate and bit depth;\n"
-           "a mono file feeds both channels.\n"
+           "Processes the audio file IN through the effect and writes OUT (stereo).\n" +
+           kFormatsRead +
            "\n"
            "  --asym V             Asym from 0 to 1 for the whole file (0.5 passes audio unchanged)\n"
            "  --automation FILE    Asym over time: lines of 'time_in_seconds value', '#' comments;\n"

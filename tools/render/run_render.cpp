@@ -40,6 +40,7 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
     RenderSummary summary;
     summary.format = resolveOutputFormat(request.format, request.outputPath);
     summary.sampleRate = reader.info().sampleRate;
+    requireWritableFormat(summary.format, request.outputPath, summary.sampleRate);
     summary.inputChannels = reader.info().channels;
 
     std::unique_ptr<StereoProcessor> processor = makeProcessor(request);

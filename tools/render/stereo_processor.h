@@ -3,8 +3,8 @@
 namespace tavelmorine::render {
 
 // What the render loop needs from an effect: two channels in, two out, one
-// parameter. The hosts wrap a loaded plug-in in this; the tests and the demo
-// use the signal core directly (core_processor.h).
+// parameter. Each host wraps a loaded plug-in in this (VstStereoProcessor,
+// AuStereoProcessor); the tests also drive the signal core through it.
 class StereoProcessor {
 public:
     virtual ~StereoProcessor() = default;

@@ -118,8 +118,9 @@ const SubcommandRegistration kProcess{{
     "process",
     "PLUGIN INPUT OUTPUT [--precision 32|64] [--block FRAMES] [--param VALUE] [--automate BLOCK:VALUE]... "
     "[--host-version N] [--chunk-in FILE] [--chunk-out FILE]",
-    "Runs INPUT through the plug-in and writes OUTPUT (*.raw: interleaved stereo floats of the chosen precision; "
-    "otherwise any file libsndfile reads, Linux only). --automate sets parameter 0 before the given block.",
+    "The developer's run, for tests and checks: writes OUTPUT in the chosen precision (*.raw: interleaved stereo "
+    "floats, no header; otherwise any file libsndfile reads, Linux only). --automate sets parameter 0 to any value "
+    "before the given block; chunks and the host's version answer can be set. To hear or deliver audio, use render.",
     &runProcess,
 }};
 

@@ -1,0 +1,207 @@
+// Our own WAV reader and writer (what the Windows hosts use) against
+// libsndfile on the same files: the reader gives libsndfile's samples bit for
+// bit, and libsndfile reads what the writer wrote.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+
+#include "audio_test_files.h"
+#include "bits.h"
+#include "render_error.h"
+#include "wav_file.h"
+
+namespace tavelmorine::test {
+namespace {
+
+using render::SampleEncoding;
+using render::WavReader;
+using render::WavWriter;
+
+// Every kind of sample a render meets: a sine, full scale and beyond, the
+// smallest steps, silence, and for float files a NaN and infinities.
+std::vector<double> material(int channels, int frames, bool withSpecials) {
+    std::vector<double> samples;
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            double value = 0.7 * std::sin(0.013 * i + c) + 0.25 * std::sin(0.31 * i);
+            if (i % 97 == 5) value = 1.0;
+            if (i % 97 == 6) value = -1.0;
+            if (i % 97 == 7) value = 1.3;
+            if (i % 97 == 8) value = -1.7;
+            if (i % 97 == 9) value = std::ldexp(1.0, -31) * (c ? -3 : 5);
+            if (i % 97 == 10) value = 0.0;
+            if (i % 97 == 11) value = 1e-40;
+            samples.push_back(value);
+        }
+    }
+    if (withSpecials && frames > 40) {
+        samples[20] = std::numeric_limits<double>::quiet_NaN();
+        samples[21] = std::numeric_limits<double>::infinity();
+        samples[22] = -std::numeric_limits<double>::infinity();
+    }
+    return samples;
+}
+
+void writeWithLibsndfile(const std::string& path, int channels, int format, const std::vector<double>& samples) {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = 44100;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+    sf_close(file);
+}
+
+template <typename Sample>
+std::vector<Sample> readAllWithOurs(WavReader& reader, std::size_t chunk) {
+    std::vector<Sample> all;
+    std::vector<Sample> part(chunk * static_cast<std::size_t>(reader.info().channels));
+    while (const std::size_t got = reader.readFrames(part.data(), chunk)) {
+        all.insert(all.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(got * reader.info().channels));
+    }
+    return all;
+}
+
+template <typename Sample>
+::testing::AssertionResult sameSamples(const std::vector<Sample>& expected, const std::vector<Sample>& actual) {
+    if (expected.size() != actual.size()) {
+        return ::testing::AssertionFailure() << expected.size() << " samples expected, got " << actual.size();
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        auto same = sameBits(expected[i], actual[i]);
+        if (!same) return same << " at sample " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct ReadCase {
+    const char* name;
+    int format;
+    int channels;
+};
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+class WavReaderMatchesLibsndfile : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(WavReaderMatchesLibsndfile, SameSamplesAsFloatAndDouble) {
+    const ReadCase& c = GetParam();
+    TempDirectory dir;
+    const std::string path = dir.file("in.wav");
+    const bool isFloat = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT ||
+                         (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE;
+    // An odd frame count, so 24-bit mono and 8-bit files end on a pad byte.
+    writeWithLibsndfile(path, c.channels, c.format, material(c.channels, 1001, isFloat));
+    const AudioData expected = readAudio(path);
+
+    WavReader forFloat(path);
+    EXPECT_EQ(forFloat.info().channels, c.channels);
+    EXPECT_EQ(forFloat.info().sampleRate, 44100);
+    EXPECT_EQ(forFloat.info().frames, 1001);
+    EXPECT_TRUE(sameSamples(expected.samples, readAllWithOurs<float>(forFloat, 300)));
+    WavReader forDouble(path);
+    EXPECT_TRUE(sameSamples(expected.doubles, readAllWithOurs<double>(forDouble, 1024)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, WavReaderMatchesLibsndfile,
+    ::testing::Values(ReadCase{"Pcm8Mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1},
+                      ReadCase{"Pcm16Stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+                      ReadCase{"Pcm16Mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
+                      ReadCase{"Pcm24Stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+                      ReadCase{"Pcm24Mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1},
+                      ReadCase{"Pcm32Stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2},
+                      ReadCase{"Float32Stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+                      ReadCase{"Float32Mono", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+                      ReadCase{"Float64Stereo", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2},
+                      ReadCase{"ExtensiblePcm24Stereo", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2},
+                      ReadCase{"ExtensibleFloatSixChannels", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 6}),
+    [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+
+struct WriteCase {
+    const char* name;
+    SampleEncoding encoding;
+    int subtype;
+    int bits;  // 0 for float
+};
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
+class WavWriterReadByLibsndfile : public ::testing::TestWithParam<WriteCase> {};
+
+// The value a reader should find: floats as written (stored in the file's
+// width), integers at the nearest step with everything beyond full scale
+// clipped and NaN as silence.
+double expectedValue(double written, const WriteCase& c) {
+    if (c.encoding == SampleEncoding::float32) return static_cast<float>(written);
+    if (c.encoding == SampleEncoding::float64) return written;
+    if (std::isnan(written)) return 0.0;
+    const double top = std::ldexp(1.0, c.bits - 1);
+    // + 0.0: an integer has no negative zero.
+    return (std::clamp(std::nearbyint(written * top), -top, top - 1.0) + 0.0) / top;
+}
+
+TEST_P(WavWriterReadByLibsndfile, SameSamplesBack) {
+    const WriteCase& c = GetParam();
+    TempDirectory dir;
+    const std::string path = dir.file("out.wav");
+    for (const int channels : {1, 2}) {
+        const bool isFloat = c.bits == 0;
+        const std::vector<double> written = material(channels, 1001, isFloat);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        {
+            WavWriter writer(fd, path, c.encoding, 96000, channels);
+            // Written in two pieces, as floats then as doubles.
+            std::vector<float> head(written.begin(), written.begin() + 300 * channels);
+            writer.writeFrames(head.data(), 300);
+            writer.writeFrames(written.data() + 300 * channels, 701);
+            writer.finish();
+        }
+        ::close(fd);
+        const AudioData read = readAudio(path);
+        EXPECT_EQ(read.channels, channels);
+        EXPECT_EQ(read.sampleRate, 96000);
+        EXPECT_EQ(read.format, SF_FORMAT_WAV | c.subtype);
+        ASSERT_EQ(read.doubles.size(), written.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            // The first 300 frames went in as floats.
+            const double source = i < 300u * channels ? static_cast<float>(written[i]) : written[i];
+            ASSERT_TRUE(sameBits(expectedValue(source, c), read.doubles[i])) << c.name << " sample " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, WavWriterReadByLibsndfile,
+    ::testing::Values(WriteCase{"Pcm16", SampleEncoding::pcm16, SF_FORMAT_PCM_16, 16},
+                      WriteCase{"Pcm24", SampleEncoding::pcm24, SF_FORMAT_PCM_24, 24},
+                      WriteCase{"Pcm32", SampleEncoding::pcm32, SF_FORMAT_PCM_32, 32},
+                      WriteCase{"Float32", SampleEncoding::float32, SF_FORMAT_FLOAT, 0},
+                      WriteCase{"Float64", SampleEncoding::float64, SF_FORMAT_DOUBLE, 0}),
+    [](const ::testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
+
+TEST(WavReaderRefuses, WhatIsNoWavItCanRead) {
+    TempDirectory dir;
+    writeText(dir.file("text.wav"), "these are not samples, just a long enough line of text\n");
+    writeText(dir.file("short.wav"), "RIFF");
+    writeAudio(dir.file("aiff.wav"), 2, 44100, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, std::vector<float>(200, 0.25f));
+    writeAudio(dir.file("flac.wav"), 2, 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, std::vector<float>(200, 0.25f));
+    // A proper header whose data chunk never comes.
+    writeAudio(dir.file("ok.wav"), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::vector<float>(200, 0.25f));
+    writeText(dir.file("cut.wav"), fileBytes(dir.file("ok.wav")).substr(0, 36));
+    for (const char* name : {"text.wav", "short.wav", "aiff.wav", "flac.wav", "cut.wav"}) {
+        try {
+            WavReader reader(dir.file(name));
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const render::RenderError& error) {
+            EXPECT_EQ(0u, std::string(error.what()).find(dir.file(name) + ": not an audio file this tool can read ("))
+                << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavelmorine::test
