@@ -14,8 +14,9 @@ count() {
 }
 printf '%-7s %-8s %-5s %s\n' form path asym instructions/frame
 for form in float double; do
-    for path in literal sse2 avx2; do
+    for path in literal literal_ldexp sse2 avx2; do
         for asym in 0.75 0.5; do
+            [[ $form == double && $path == literal_ldexp ]] && continue
             "$harness" "$form" "$path" "$asym" 1 >/dev/null 2>&1 || continue
             small=$(count "$form" "$path" "$asym" 20)
             large=$(count "$form" "$path" "$asym" 40)
