@@ -18,7 +18,7 @@
 #include "dither.h"
 #include "noise.h"
 #include "stereo_block_literal.h"
-#include "noise_stream_avx2.h"
+#include "stereo_noise.h"
 
 #define TAVELMORINE_AVX2 __attribute__((target("avx2,fma,bmi2")))
 
@@ -68,7 +68,7 @@ TAVELMORINE_AVX2 inline __m256d replaceQuiet(__m256d sample, __m256d quiet, cons
 
 // Both channels' denormal guard; the replacement is only formed when some
 // sample needs it, which ordinary audio never does.
-TAVELMORINE_AVX2 inline void guard(__m256d& left, __m256d& right, const ChunkNoise& noise, int i) noexcept {
+TAVELMORINE_AVX2 inline void guard(__m256d& left, __m256d& right, const StereoNoise& noise, int i) noexcept {
     const __m256d quietLeft = quietLanes(left), quietRight = quietLanes(right);
     if (_mm256_movemask_pd(_mm256_or_pd(quietLeft, quietRight)) == 0) return;
     left = replaceQuiet(left, quietLeft, noise.left + i);
@@ -123,7 +123,7 @@ TAVELMORINE_AVX2 inline __m256d load(const double* p) noexcept { return _mm256_l
 
 template <bool Saturating, typename Sample>
 TAVELMORINE_AVX2 void processChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
-                                   int frames, __m256d drive, const ChunkNoise& noise, History& historyLeft,
+                                   int frames, __m256d drive, const StereoNoise& noise, History& historyLeft,
                                    History& historyRight) noexcept {
     for (int i = 0; i < frames; i += 4) {
         __m256d left = load(inLeft + i);
@@ -154,12 +154,11 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
     const bool saturating = drive != 0.0;
     const __m256d driveVector = _mm256_set1_pd(drive);
     History historyLeft = loadHistory(left), historyRight = loadHistory(right);
+    StereoNoise noise;
     const int vectorFrames = frames & ~3;
-    NoiseStream stream;
-    startNoiseStream(stream, left.noise, right.noise, vectorFrames);
     for (int done = 0; done < vectorFrames;) {
-        const int chunk = vectorFrames - done < kStreamChunkFrames ? vectorFrames - done : kStreamChunkFrames;
-        const ChunkNoise noise = advanceNoiseStreamAvx2(stream, chunk);
+        const int chunk = vectorFrames - done < kNoiseChunkFrames ? vectorFrames - done : kNoiseChunkFrames;
+        runStereoNoiseAvx2(left.noise, right.noise, chunk, noise);
         const Sample* inLeft = inputs[0] + done;
         const Sample* inRight = inputs[1] + done;
         Sample* outLeft = outputs[0] + done;
@@ -173,8 +172,6 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
         }
         done += chunk;
     }
-    left.noise = leftNoiseState(stream);
-    right.noise = rightNoiseState(stream);
     if (saturating && vectorFrames > 0) {
         storeHistory(historyLeft, left);
         storeHistory(historyRight, right);

@@ -1,7 +1,5 @@
 #include "stereo_noise.h"
 
-#include "xorshift_jump.h"
-
 #include <array>
 #include <cstddef>
 
@@ -19,14 +17,51 @@
 namespace tavelmorine {
 namespace {
 
-constexpr std::uint32_t step(std::uint32_t n) noexcept { return xorshiftStep(n); }
+constexpr std::uint32_t step(std::uint32_t n) noexcept {
+    n ^= n << 13;
+    n ^= n >> 17;
+    n ^= n << 5;
+    return n;
+}
 
-constexpr int kSegment = kJumpSteps;  // steps per jump
+constexpr int kSegment = 32;  // steps per jump
 constexpr int kLeftSegments = kNoiseChunkFrames / kSegment;
 constexpr int kRightSegments = 2 * kLeftSegments;
 constexpr int kOrbitLength = 2 * kNoiseChunkFrames + 1;
 
-[[gnu::always_inline]] constexpr std::uint32_t jump(std::uint32_t n) noexcept { return jumpAhead(n); }
+using JumpTable = std::array<std::array<std::uint32_t, 256>, 4>;
+
+constexpr JumpTable makeJumpTable() noexcept {
+    std::array<std::uint32_t, 32> column{};
+    for (int bit = 0; bit < 32; ++bit) {
+        std::uint32_t n = std::uint32_t{1} << bit;
+        for (int s = 0; s < kSegment; ++s) n = step(n);
+        column[bit] = n;
+    }
+    JumpTable table{};
+    for (int part = 0; part < 4; ++part) {
+        for (int value = 0; value < 256; ++value) {
+            std::uint32_t image = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                if ((value >> bit) & 1) image ^= column[8 * part + bit];
+            }
+            table[part][value] = image;
+        }
+    }
+    return table;
+}
+
+constexpr JumpTable kJump = makeJumpTable();
+
+[[gnu::always_inline]] constexpr std::uint32_t jump(std::uint32_t n) noexcept {
+    return kJump[0][n & 0xFF] ^ kJump[1][(n >> 8) & 0xFF] ^ kJump[2][(n >> 16) & 0xFF] ^ kJump[3][n >> 24];
+}
+
+static_assert(jump(1u) == [] {
+    std::uint32_t n = 1;
+    for (int s = 0; s < kSegment; ++s) n = step(n);
+    return n;
+}());
 
 // Close on the 32-bit circle: less than 2^30 apart either way, in one compare.
 inline std::uint32_t closeStates(std::uint32_t leftBiased, std::uint32_t right) noexcept {
@@ -191,5 +226,12 @@ void runStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, Stere
     runNoise(left, right, frames, states);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same code with VEX encodings: three-operand shifts need no copies.
+__attribute__((target("avx2"))) void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_t& right, int frames,
+                                                        StereoNoise& states) noexcept {
+    runNoise(left, right, frames, states);
+}
+#endif
 
 }  // namespace tavelmorine

@@ -28,4 +28,9 @@ struct StereoNoise {
 // right. Branch-free and allocation-free.
 void runStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept;
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same, for CPUs with AVX2 only.
+void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept;
+#endif
+
 }  // namespace tavelmorine
