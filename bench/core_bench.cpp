@@ -2,6 +2,8 @@
 // form and every dispatch path this CPU can run, both sample formats, at asym
 // 0.75 (saturating) and 0.5 (guard, noise and dither only).
 //
+// "literal" is the form as written, with pow for the dither step;
+// "literal_ldexp" the same with ldexp (the product's frame-by-frame fallback).
 // The literal form also runs on the C library's fma ("literal_libm"); start
 // the program with GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2 to make glibc
 // pick its software fma, as on a CPU without an FMA unit.
@@ -52,6 +54,12 @@ void registerAll() {
         const std::string suffix = asym == 0.5f ? "/asym:0.5" : "/asym:0.75";
         benchmark::RegisterBenchmark(("float/literal" + suffix).c_str(), [asym](benchmark::State& s) {
             processBlocks<float>(s, asym, [](auto... a) { tavelmorine::processStereoFloatLiteral(a...); });
+        });
+        // The literal form with the ldexp dither step the product's fallback uses.
+        benchmark::RegisterBenchmark(("float/literal_ldexp" + suffix).c_str(), [asym](benchmark::State& s) {
+            processBlocks<float>(s, asym, [](auto... a) {
+                tavelmorine::processStereoFloatLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(a...);
+            });
         });
         benchmark::RegisterBenchmark(("float/literal_libm" + suffix).c_str(), [asym](benchmark::State& s) {
             processBlocks<float>(s, asym,

@@ -1,6 +1,7 @@
 // Runs a fixed number of 512-frame blocks through one block processor, for
 // counting instructions under valgrind (bench/count_instructions.sh):
-//   instruction_harness float|double literal|sse2|avx2 asym blocks
+//   instruction_harness float|double literal|literal_ldexp|sse2|avx2 asym blocks
+// (literal_ldexp: the literal form with the ldexp dither step.)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,7 @@ namespace {
 constexpr int kBlock = 512;
 
 template <typename Sample>
-void run(tavelmorine::StereoPath path, float asym, int blocks) {
+void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks) {
     std::vector<Sample> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
     for (int i = 0; i < kBlock; ++i) {
         left[i] = static_cast<Sample>(0.8 * std::sin(0.031 * i));
@@ -28,8 +29,14 @@ void run(tavelmorine::StereoPath path, float asym, int blocks) {
     r.noise = 0xFFFFB7DDu;
     for (int b = 0; b < blocks; ++b) {
         if constexpr (sizeof(Sample) == 4) {
-            if (path == tavelmorine::StereoPath::literal) tavelmorine::processStereoFloatLiteral(inputs, outputs, kBlock, asym, l, r);
-            else tavelmorine::processStereoFloatOn(path, inputs, outputs, kBlock, asym, l, r);
+            if (path == tavelmorine::StereoPath::literal && ldexpStep) {
+                tavelmorine::processStereoFloatLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(
+                    inputs, outputs, kBlock, asym, l, r);
+            } else if (path == tavelmorine::StereoPath::literal) {
+                tavelmorine::processStereoFloatLiteral(inputs, outputs, kBlock, asym, l, r);
+            } else {
+                tavelmorine::processStereoFloatOn(path, inputs, outputs, kBlock, asym, l, r);
+            }
         } else {
             if (path == tavelmorine::StereoPath::literal) tavelmorine::processStereoDoubleLiteral(inputs, outputs, kBlock, asym, l, r);
             else tavelmorine::processStereoDoubleOn(path, inputs, outputs, kBlock, asym, l, r);
@@ -42,10 +49,11 @@ void run(tavelmorine::StereoPath path, float asym, int blocks) {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s float|double literal|sse2|avx2 asym blocks\n", argv[0]);
+        std::fprintf(stderr, "usage: %s float|double literal|literal_ldexp|sse2|avx2 asym blocks\n", argv[0]);
         return 2;
     }
     tavelmorine::StereoPath path = tavelmorine::StereoPath::literal;
+    const bool ldexpStep = std::strcmp(argv[2], "literal_ldexp") == 0;
     for (tavelmorine::StereoPath p : tavelmorine::kStereoPaths) {
         if (std::strcmp(argv[2], tavelmorine::stereoPathName(p)) == 0) path = p;
     }
@@ -55,7 +63,7 @@ int main(int argc, char** argv) {
     }
     const float asym = std::strtof(argv[3], nullptr);
     const int blocks = std::atoi(argv[4]);
-    if (std::strcmp(argv[1], "double") == 0) run<double>(path, asym, blocks);
-    else run<float>(path, asym, blocks);
+    if (std::strcmp(argv[1], "double") == 0) run<double>(path, ldexpStep, asym, blocks);
+    else run<float>(path, ldexpStep, asym, blocks);
     return 0;
 }

@@ -20,19 +20,33 @@ inline int floatExponent(float value) noexcept {
 }
 
 // 2^(exponent + 62) exactly: ldexp is exact here on every C library, which a
-// general-purpose pow is not obliged to be.
+// general-purpose pow is not obliged to be. What the product runs.
 inline double ditherStep(int exponent) noexcept {
     return std::ldexp(1.0, exponent + kExponentOffset);
 }
 
+// 2^(exponent + 62) as the dither is written down: pow of 2 to the shifted
+// exponent. The same value wherever pow is exact on powers of two, which the
+// tests check for every exponent a float can have (-148 to 128) on each build.
+inline double ditherStepFromPow(int exponent) noexcept {
+    return std::pow(2.0, static_cast<double>(exponent + kExponentOffset));
+}
+
+using DitherStepFunction = double (*)(int) noexcept;
+
 // Adds a noise term scaled to the output's own float exponent, far below its
 // last bit, then rounds to float. Only values near a float midpoint move.
-inline float ditherToFloat(double out, std::uint32_t noise) noexcept {
+template <DitherStepFunction Step>
+inline float ditherToFloatUsing(double out, std::uint32_t noise) noexcept {
     const int exponent = floatExponent(static_cast<float>(out));
     const double term = (static_cast<double>(noise) - kDitherCentre) * kDitherScale;
-    const double step = ditherStep(exponent);
+    const double step = Step(exponent);
     const double dithered = out + step * term;
     return static_cast<float>(dithered);
+}
+
+inline float ditherToFloat(double out, std::uint32_t noise) noexcept {
+    return ditherToFloatUsing<ditherStep>(out, noise);
 }
 
 // True when long double is the 80-bit x87 format with a 64-bit significand.

@@ -12,7 +12,10 @@ struct StereoKernels {
     kernels::DoubleBlock doubleBlock;
 };
 
-constexpr StereoKernels kLiteralKernels{&processStereoFloatLiteral<>, &processStereoDoubleLiteral<>};
+// The frame-by-frame fallback for CPUs without a vector path: the literal form
+// with the ldexp dither step (same bits as pow, and exact on every C library).
+constexpr StereoKernels kLiteralKernels{&processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>,
+                                        &processStereoDoubleLiteral<>};
 
 bool cpuHasAvx2() noexcept {
 #if defined(TAVELMORINE_X86_KERNELS)

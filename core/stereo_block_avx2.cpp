@@ -181,7 +181,7 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
         const Sample* tailIn[2] = {inputs[0] + vectorFrames, inputs[1] + vectorFrames};
         Sample* tailOut[2] = {outputs[0] + vectorFrames, outputs[1] + vectorFrames};
         if constexpr (sizeof(Sample) == sizeof(float)) {
-            processStereoFloatLiteral(tailIn, tailOut, frames - vectorFrames, asym, left, right);
+            processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>(tailIn, tailOut, frames - vectorFrames, asym, left, right);
         } else {
             processStereoDoubleLiteral(tailIn, tailOut, frames - vectorFrames, asym, left, right);
         }

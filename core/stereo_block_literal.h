@@ -12,9 +12,12 @@ namespace tavelmorine {
 // The stereo block processors written the plain way, one frame at a time, in
 // the order the effect is defined. Every faster path must reproduce these bits
 // and final states exactly; the tests and benchmarks hold them up against it.
-// Fma is ours everywhere except in a benchmark of the C library's.
+// Fma is ours everywhere except in a benchmark of the C library's. The dither
+// step is pow, as the dither is written down; the product's frame-by-frame
+// fallbacks (and the vector paths' last frames) use the ldexp step, which is
+// exact by definition and gives the same bits wherever pow is exact.
 
-template <FusedMultiplyAddFunction Fma = fusedMultiplyAdd>
+template <FusedMultiplyAddFunction Fma = fusedMultiplyAdd, DitherStepFunction Step = ditherStepFromPow>
 void processStereoFloatLiteral(const float* const* inputs, float* const* outputs, std::int32_t frames,
                                float asym, ChannelState& left, ChannelState& right) noexcept {
     const double drive = driveFromAsym(asym);
@@ -32,10 +35,10 @@ void processStereoFloatLiteral(const float* const* inputs, float* const* outputs
         const double resultLeft = saturateSampleUsing<Fma>(left, sampleLeft, drive);
         const double resultRight = saturateSampleUsing<Fma>(right, sampleRight, drive);
         advanceNoise(left.noise);
-        const float outputLeft = ditherToFloat(resultLeft, left.noise);
+        const float outputLeft = ditherToFloatUsing<Step>(resultLeft, left.noise);
         advanceNoise(right.noise);
         decorrelateRight(left.noise, right.noise);
-        const float outputRight = ditherToFloat(resultRight, right.noise);
+        const float outputRight = ditherToFloatUsing<Step>(resultRight, right.noise);
         outLeft[i] = outputLeft;
         outRight[i] = outputRight;
     }

@@ -251,7 +251,7 @@ void processBlock(const Sample* const* inputs, Sample* const* outputs, std::int3
         const Sample* tailIn[2] = {inputs[0] + vectorFrames, inputs[1] + vectorFrames};
         Sample* tailOut[2] = {outputs[0] + vectorFrames, outputs[1] + vectorFrames};
         if constexpr (sizeof(Sample) == sizeof(float)) {
-            processStereoFloatLiteral(tailIn, tailOut, frames - vectorFrames, asym, left, right);
+            processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>(tailIn, tailOut, frames - vectorFrames, asym, left, right);
         } else {
             processStereoDoubleLiteral(tailIn, tailOut, frames - vectorFrames, asym, left, right);
         }

@@ -31,6 +31,18 @@ TEST(Dither, StepIsAnExactPowerOfTwoOverTheWholeRange) {
     }
 }
 
+// The literal form's dither step is pow(2, e + 62); it must be the exact power
+// of two, as ldexp gives it, for every shifted exponent a float can have. The
+// exponent goes through a volatile so the C library, not the compiler, answers.
+TEST(Dither, PowIsExactOnEveryShiftedExponent) {
+    for (int n = -86; n <= 190; ++n) {
+        volatile int opaque = n;
+        const double viaPow = std::pow(2.0, static_cast<double>(opaque));
+        ASSERT_TRUE(sameBits(viaPow, std::ldexp(1.0, n))) << n;
+        ASSERT_TRUE(sameBits(ditherStepFromPow(opaque - kExponentOffset), ditherStep(n - kExponentOffset))) << n;
+    }
+}
+
 TEST(Dither, CentreNoiseGivesPlainRounding) {
     std::mt19937_64 rng(1);
     std::uniform_real_distribution<double> value(-2.0, 2.0);

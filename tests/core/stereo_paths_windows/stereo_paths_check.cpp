@@ -131,12 +131,31 @@ void compare(int path, std::uint64_t seed, Tally& tally) {
     }
 }
 
+// The literal form's dither step, pow(2, e + 62), against the exact power of
+// two for every shifted exponent a float can have (-86 to 190). Returns the
+// number of exponents where this C library's pow is not exact.
+int inexactPowers() {
+    int inexact = 0;
+    for (int n = -86; n <= 190; ++n) {
+        volatile int opaque = n;
+        const double viaPow = std::pow(2.0, static_cast<double>(opaque));
+        const double exact = std::ldexp(1.0, n);
+        if (std::memcmp(&viaPow, &exact, sizeof exact) != 0) {
+            std::printf("  pow(2, %d) = %a, not %a\n", n, viaPow, exact);
+            ++inexact;
+        }
+    }
+    return inexact;
+}
+
 }  // namespace
 
 int main() {
     std::printf("pointer size %d, selected path %s\n", static_cast<int>(sizeof(void*)),
                 tavelmorine::stereoPathName(tavelmorine::selectedStereoPath()));
-    bool failed = false;
+    const int inexact = inexactPowers();
+    std::printf("pow(2, n) for n in -86..190: %d inexact\n", inexact);
+    bool failed = inexact != 0;
     int vectorPaths = 0;
     for (int path = -1; path < static_cast<int>(std::size(tavelmorine::kStereoPaths)); ++path) {
         if (path >= 0) {
