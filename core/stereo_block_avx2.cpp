@@ -66,11 +66,16 @@ TAVELMORINE_AVX2 inline __m256d replaceQuiet(__m256d sample, __m256d quiet, cons
     return _mm256_blendv_pd(sample, _mm256_mul_pd(state, _mm256_set1_pd(kGuardScale)), quiet);
 }
 
-// Both channels' denormal guard; the replacement is only formed when some
-// sample needs it, which ordinary audio never does.
+// Both channels' denormal guard. In the float form the replacement is only
+// formed when some sample needs it, which ordinary audio never does; the
+// double form is so cheap that skipping it would make silence 15 to 20 per
+// cent dearer than music, so there it is always formed and the cost is flat.
+template <bool SkipWhenLoud>
 TAVELMORINE_AVX2 inline void guard(__m256d& left, __m256d& right, const StereoNoise& noise, int i) noexcept {
     const __m256d quietLeft = quietLanes(left), quietRight = quietLanes(right);
-    if (_mm256_movemask_pd(_mm256_or_pd(quietLeft, quietRight)) == 0) return;
+    if constexpr (SkipWhenLoud) {
+        if (_mm256_movemask_pd(_mm256_or_pd(quietLeft, quietRight)) == 0) return;
+    }
     left = replaceQuiet(left, quietLeft, noise.left + i);
     right = replaceQuiet(right, quietRight, noise.right + i);
 }
@@ -128,7 +133,7 @@ TAVELMORINE_AVX2 void processChunk(const Sample* inLeft, const Sample* inRight, 
     for (int i = 0; i < frames; i += 4) {
         __m256d left = load(inLeft + i);
         __m256d right = load(inRight + i);
-        guard(left, right, noise, i);
+        guard<sizeof(Sample) == sizeof(float)>(left, right, noise, i);
         if constexpr (Saturating) {
             left = saturate(left, drive, historyLeft);
             right = saturate(right, drive, historyRight);
