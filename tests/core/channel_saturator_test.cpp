@@ -5,17 +5,12 @@
 
 #include "bits.h"
 #include "core/channel_saturator.h"
+#include "reference/reference_values.h"
 
 namespace tavelmorine::test {
 namespace {
 
-struct WorkedStep {
-    std::uint64_t sample, result, history[4];
-};
-struct FmaCase {
-    std::uint64_t a, b, c, expected;
-};
-#include "reference/reference_values.inc"
+using namespace tavelmorine::reference;
 
 TEST(ChannelSaturator, CurveCoefficientIsTheFifteenDigitDecimalNotMinusOneSixth) {
     EXPECT_EQ(bitsOf(kCurveCoefficient), 0xBFC555555555553Du);

@@ -5,17 +5,12 @@
 
 #include "bits.h"
 #include "core/fused_multiply_add.h"
+#include "reference/reference_values.h"
 
 namespace tavelmorine::test {
 namespace {
 
-struct WorkedStep {
-    std::uint64_t sample, result, history[4];
-};
-struct FmaCase {
-    std::uint64_t a, b, c, expected;
-};
-#include "reference/reference_values.inc"
+using namespace tavelmorine::reference;
 
 TEST(SoftwareFma, MatchesExactArithmeticOnHardCases) {
     for (const FmaCase& k : kFmaCases) {

@@ -13,18 +13,13 @@
 #include "core/channel_state.h"
 #include "core/fused_multiply_add.h"
 #include "core/stereo_block.h"
+#include "../reference/reference_values.h"
 
 namespace {
 
 using namespace tavelmorine;
 
-struct WorkedStep {
-    std::uint64_t sample, result, history[4];
-};
-struct FmaCase {
-    std::uint64_t a, b, c, expected;
-};
-#include "../reference/reference_values.inc"
+using namespace tavelmorine::reference;
 
 double fromBits(std::uint64_t b) {
     double x;
