@@ -57,7 +57,8 @@ fi
 for program in "${RENDER[0]}" "${AUHOST[0]}" "${WIN64[0]}" "${WIN32[0]}"; do
     [ -f "$program" ] || { echo "demo.sh: $program is not built; run without --no-build" >&2; exit 1; }
 done
-export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and their installers would ask.
+export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "== creating the Wine prefix $WINEPREFIX (once)"
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
-export WINEDEBUG=-all WINEPREFIX="$PWD/build/wineprefix"
+# No Mono or Gecko: nothing here needs them, and their installers would ask.
+export WINEDEBUG=-all WINEPREFIX="$PWD/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
 
 build() {
     cmake --preset "$1" >/dev/null
