@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_signal.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_paths.h"
 
 namespace {
 
-constexpr int kBlock = 512;
+using tavelmorine::bench::kBlock;
 
 double libraryFma(double a, double b, double c) noexcept { return std::fma(a, b, c); }
 
@@ -28,20 +29,11 @@ using Processor = void (*)(const Sample* const*, Sample* const*, std::int32_t, f
 
 template <typename Sample, typename Run>
 void processBlocks(benchmark::State& run, float asym, Run process) {
-    std::vector<Sample> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
-    for (int i = 0; i < kBlock; ++i) {
-        left[i] = static_cast<Sample>(0.8 * std::sin(0.031 * i));
-        right[i] = static_cast<Sample>(0.6 * std::sin(0.017 * i + 1.0));
-    }
-    const Sample* inputs[2] = {left.data(), right.data()};
-    Sample* outputs[2] = {outLeft.data(), outRight.data()};
-    tavelmorine::ChannelState l, r;
-    l.noise = 0xFFFFFFD7u;
-    r.noise = 0xFFFFB7DDu;
+    tavelmorine::bench::BenchSignal<Sample> signal;
     for (auto _ : run) {
-        process(inputs, outputs, kBlock, asym, l, r);
-        benchmark::DoNotOptimize(outLeft.data());
-        benchmark::DoNotOptimize(outRight.data());
+        process(signal.inputs, signal.outputs, kBlock, asym, signal.leftState, signal.rightState);
+        benchmark::DoNotOptimize(signal.outLeft.data());
+        benchmark::DoNotOptimize(signal.outRight.data());
         benchmark::ClobberMemory();
     }
     run.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(run.iterations()) * kBlock,

@@ -8,25 +8,21 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_signal.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_paths.h"
 
 namespace {
 
-constexpr int kBlock = 512;
+using tavelmorine::bench::kBlock;
 
 template <typename Sample>
 void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks) {
-    std::vector<Sample> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
-    for (int i = 0; i < kBlock; ++i) {
-        left[i] = static_cast<Sample>(0.8 * std::sin(0.031 * i));
-        right[i] = static_cast<Sample>(0.6 * std::sin(0.017 * i + 1.0));
-    }
-    const Sample* inputs[2] = {left.data(), right.data()};
-    Sample* outputs[2] = {outLeft.data(), outRight.data()};
-    tavelmorine::ChannelState l, r;
-    l.noise = 0xFFFFFFD7u;
-    r.noise = 0xFFFFB7DDu;
+    tavelmorine::bench::BenchSignal<Sample> signal;
+    const Sample* const* inputs = signal.inputs;
+    Sample* const* outputs = signal.outputs;
+    tavelmorine::ChannelState& l = signal.leftState;
+    tavelmorine::ChannelState& r = signal.rightState;
     for (int b = 0; b < blocks; ++b) {
         if constexpr (sizeof(Sample) == 4) {
             if (path == tavelmorine::StereoPath::literal && ldexpStep) {
@@ -42,7 +38,7 @@ void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks) {
             else tavelmorine::processStereoDoubleOn(path, inputs, outputs, kBlock, asym, l, r);
         }
     }
-    std::printf("%u %g\n", r.noise, static_cast<double>(outLeft[kBlock - 1]));
+    std::printf("%u %g\n", r.noise, static_cast<double>(signal.outLeft[kBlock - 1]));
 }
 
 }  // namespace
