@@ -15,6 +15,7 @@
 
 #include "bench_signal.h"
 #include "core/stereo_block_literal.h"
+#include "core/stereo_noise.h"
 #include "core/stereo_paths.h"
 
 namespace {
@@ -40,8 +41,29 @@ void processBlocks(benchmark::State& run, float asym, Run process) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Both generators alone, chunk by chunk, as the vector paths run them.
+template <auto Run>
+void noiseChunks(benchmark::State& run) {
+    std::uint32_t left = 0xFFFFFFD7u, right = 0xFFFFB7DDu;
+    tavelmorine::StereoNoise states;
+    for (auto _ : run) {
+        for (int done = 0; done < kBlock; done += tavelmorine::kNoiseChunkFrames) {
+            Run(left, right, tavelmorine::kNoiseChunkFrames, states);
+            benchmark::DoNotOptimize(states);
+        }
+    }
+    run.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(run.iterations()) * kBlock,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void registerAll() {
     using tavelmorine::ChannelState;
+    benchmark::RegisterBenchmark("noise/portable", noiseChunks<tavelmorine::runStereoNoise>);
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavelmorine::stereoPathAvailable(tavelmorine::StereoPath::avx2)) {
+        benchmark::RegisterBenchmark("noise/avx2", noiseChunks<tavelmorine::runStereoNoiseAvx2>);
+    }
+#endif
     for (const float asym : {0.75f, 0.5f}) {
         const std::string suffix = asym == 0.5f ? "/asym:0.5" : "/asym:0.75";
         benchmark::RegisterBenchmark(("float/literal" + suffix).c_str(), [asym](benchmark::State& s) {

@@ -80,25 +80,58 @@ TAVELMORINE_AVX2 inline void guard(__m256d& left, __m256d& right, const StereoNo
     right = replaceQuiet(right, quietRight, noise.right + i);
 }
 
-TAVELMORINE_AVX2 inline __m256d saturate(__m256d sample, __m256d drive, History& history) noexcept {
+// The curve up to the quotient: q = fma(x*x*k, x*x, x) / drive with x =
+// sample * drive, and the part it removed, h0 = sample - q.
+struct Quotient {
+    __m256d q, h0;
+};
+
+TAVELMORINE_AVX2 inline Quotient quotient(__m256d sample, __m256d drive) noexcept {
     const __m256d x = _mm256_mul_pd(sample, drive);
     const __m256d b = _mm256_mul_pd(x, x);
     const __m256d a = _mm256_mul_pd(b, _mm256_set1_pd(kCurveCoefficient));
     const __m256d y = _mm256_fmadd_pd(a, b, x);
     const __m256d q = _mm256_div_pd(y, drive);
+    return {q, _mm256_sub_pd(sample, q)};
+}
 
-    const __m256d h0 = _mm256_sub_pd(sample, q);
-    const __m256d h1 = _mm256_sub_pd(predecessors(history.h[0], h0), h0);
-    const __m256d h2 = _mm256_sub_pd(predecessors(history.h[1], h1), h1);
-    const __m256d h3 = _mm256_sub_pd(predecessors(history.h[2], h2), h2);
-    const __m256d h4 = _mm256_sub_pd(predecessors(history.h[3], h3), h3);
-    history = {{h0, h1, h2, h3}};
-
+TAVELMORINE_AVX2 inline __m256d gainScaled(__m256d q, __m256d h2, __m256d h3, __m256d h4) noexcept {
     const __m256d second = _mm256_add_pd(_mm256_mul_pd(absolute(h2), _mm256_set1_pd(kSecondDifferenceWeight)),
                                          _mm256_set1_pd(kGainBase));
     const __m256d third = _mm256_sub_pd(second, _mm256_mul_pd(absolute(h3), _mm256_set1_pd(kThirdDifferenceWeight)));
     const __m256d gain = _mm256_add_pd(third, _mm256_mul_pd(absolute(h4), _mm256_set1_pd(kFourthDifferenceWeight)));
     return _mm256_mul_pd(q, gain);
+}
+
+// The first four samples of a block: their differences reach back into the
+// history the channel carried in.
+TAVELMORINE_AVX2 inline __m256d gainScaled(__m256d q, __m256d h0, History& history) noexcept {
+    const __m256d h1 = _mm256_sub_pd(predecessors(history.h[0], h0), h0);
+    const __m256d h2 = _mm256_sub_pd(predecessors(history.h[1], h1), h1);
+    const __m256d h3 = _mm256_sub_pd(predecessors(history.h[2], h2), h2);
+    const __m256d h4 = _mm256_sub_pd(predecessors(history.h[3], h3), h3);
+    history = {{h0, h1, h2, h3}};
+    return gainScaled(q, h2, h3, h4);
+}
+
+// From the fifth sample of a block on, every difference the history would
+// hold is the same subtraction of h0 values of the block, so four samples'
+// h1..h4 follow from their h0 (at h0) and the four before them, with no
+// shuffles and nothing carried from one vector to the next. Operand for
+// operand the same subtractions as the running form: same bits.
+struct Differences {
+    __m256d h1, h2, h3, h4;
+};
+
+TAVELMORINE_AVX2 inline Differences differences(const double* h0) noexcept {
+    const __m256d h00 = _mm256_load_pd(h0), h01 = _mm256_loadu_pd(h0 - 1), h02 = _mm256_loadu_pd(h0 - 2);
+    const __m256d h03 = _mm256_loadu_pd(h0 - 3), h04 = _mm256_loadu_pd(h0 - 4);
+    // hK of the samples j steps earlier: hKj.
+    const __m256d h10 = _mm256_sub_pd(h01, h00), h11 = _mm256_sub_pd(h02, h01);
+    const __m256d h12 = _mm256_sub_pd(h03, h02), h13 = _mm256_sub_pd(h04, h03);
+    const __m256d h20 = _mm256_sub_pd(h11, h10), h21 = _mm256_sub_pd(h12, h11), h22 = _mm256_sub_pd(h13, h12);
+    const __m256d h30 = _mm256_sub_pd(h21, h20), h31 = _mm256_sub_pd(h22, h21);
+    return {h10, h20, h30, _mm256_sub_pd(h31, h30)};
 }
 
 // The float exponent e of each result, as frexp reports it, read from the
@@ -126,24 +159,85 @@ TAVELMORINE_AVX2 inline __m128 dither(__m256d out, const std::uint32_t* noise) n
 TAVELMORINE_AVX2 inline __m256d load(const float* p) noexcept { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
 TAVELMORINE_AVX2 inline __m256d load(const double* p) noexcept { return _mm256_loadu_pd(p); }
 
-template <bool Saturating, typename Sample>
-TAVELMORINE_AVX2 void processChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
-                                   int frames, __m256d drive, const StereoNoise& noise, History& historyLeft,
-                                   History& historyRight) noexcept {
+TAVELMORINE_AVX2 inline void storeOutput(float* out, __m256d result, const std::uint32_t* noise) noexcept {
+    _mm_storeu_ps(out, dither<true>(result, noise));
+}
+TAVELMORINE_AVX2 inline void storeOutput(double* out, __m256d result, const std::uint32_t*) noexcept {
+    _mm256_storeu_pd(out, result);
+}
+
+// A chunk's quotients and removed parts, both channels, between the two
+// passes of the saturating chunk. h0 holds the chunk's from index 4 on, and
+// the last four of the chunk before at 0 to 3.
+struct ChunkQuotients {
+    static constexpr int kBefore = 4;
+    alignas(32) double q[2][kNoiseChunkFrames];
+    alignas(32) double h0[2][kBefore + kNoiseChunkFrames];
+};
+
+// Saturating, in two passes over the chunk. In one loop the division's long
+// latency heads a chain of some forty dependent operations per vector, which
+// fill the scheduler while later divisions wait. The first pass only guards
+// and divides, the second forms differences, gains and outputs, so each keeps
+// its units busy. All inputs of the chunk are read before any of its outputs
+// is written, as buffers may be shared. first: the chunk starts the block.
+template <typename Sample>
+TAVELMORINE_AVX2 void saturateChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
+                                    int frames, bool first, __m256d drive, const StereoNoise& noise,
+                                    History& historyLeft, History& historyRight, ChunkQuotients& quotients) noexcept {
+    constexpr int kBefore = ChunkQuotients::kBefore;
+    if (!first) {
+        // Chunks before the last are full.
+        for (double* h0 : quotients.h0) _mm256_store_pd(h0, _mm256_load_pd(h0 + kNoiseChunkFrames));
+    }
     for (int i = 0; i < frames; i += 4) {
         __m256d left = load(inLeft + i);
         __m256d right = load(inRight + i);
         guard<sizeof(Sample) == sizeof(float)>(left, right, noise, i);
-        if constexpr (Saturating) {
-            left = saturate(left, drive, historyLeft);
-            right = saturate(right, drive, historyRight);
-        }
+        const Quotient l = quotient(left, drive), r = quotient(right, drive);
+        _mm256_store_pd(quotients.q[0] + i, l.q);
+        _mm256_store_pd(quotients.h0[0] + kBefore + i, l.h0);
+        _mm256_store_pd(quotients.q[1] + i, r.q);
+        _mm256_store_pd(quotients.h0[1] + kBefore + i, r.h0);
+    }
+    int i = 0;
+    if (first) {
+        const __m256d left = gainScaled(_mm256_load_pd(quotients.q[0]), _mm256_load_pd(quotients.h0[0] + kBefore),
+                                        historyLeft);
+        const __m256d right = gainScaled(_mm256_load_pd(quotients.q[1]), _mm256_load_pd(quotients.h0[1] + kBefore),
+                                         historyRight);
+        storeOutput(outLeft, left, noise.left + 1);
+        storeOutput(outRight, right, noise.right + 1);
+        i = 4;
+    }
+    for (; i < frames; i += 4) {
+        const Differences l = differences(quotients.h0[0] + kBefore + i);
+        const Differences r = differences(quotients.h0[1] + kBefore + i);
+        storeOutput(outLeft + i, gainScaled(_mm256_load_pd(quotients.q[0] + i), l.h2, l.h3, l.h4), noise.left + i + 1);
+        storeOutput(outRight + i, gainScaled(_mm256_load_pd(quotients.q[1] + i), r.h2, r.h3, r.h4),
+                    noise.right + i + 1);
+    }
+}
+
+// The history after a block of more than four samples: the last sample's h0
+// and differences, formed from the last chunk's h0 values.
+TAVELMORINE_AVX2 inline void storeHistoryFrom(const double* h0, ChannelState& state) noexcept {
+    const Differences last = differences(h0);
+    storeHistory({{_mm256_load_pd(h0), last.h1, last.h2, last.h3}}, state);
+}
+
+// drive 0: the guarded input, dithered in the float form.
+template <typename Sample>
+TAVELMORINE_AVX2 void guardChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
+                                 int frames, const StereoNoise& noise) noexcept {
+    for (int i = 0; i < frames; i += 4) {
+        __m256d left = load(inLeft + i);
+        __m256d right = load(inRight + i);
+        guard<sizeof(Sample) == sizeof(float)>(left, right, noise, i);
         if constexpr (sizeof(Sample) == sizeof(float)) {
             // Unsaturated, a guarded sample is at least 1.18e-23 or NaN: never a float zero.
-            const __m128 l = dither<Saturating>(left, noise.left + i + 1);
-            const __m128 r = dither<Saturating>(right, noise.right + i + 1);
-            _mm_storeu_ps(outLeft + i, l);
-            _mm_storeu_ps(outRight + i, r);
+            _mm_storeu_ps(outLeft + i, dither<false>(left, noise.left + i + 1));
+            _mm_storeu_ps(outRight + i, dither<false>(right, noise.right + i + 1));
         } else {
             _mm256_storeu_pd(outLeft + i, left);
             _mm256_storeu_pd(outRight + i, right);
@@ -160,6 +254,7 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
     const __m256d driveVector = _mm256_set1_pd(drive);
     History historyLeft = loadHistory(left), historyRight = loadHistory(right);
     StereoNoise noise;
+    ChunkQuotients quotients;
     const int vectorFrames = frames & ~3;
     for (int done = 0; done < vectorFrames;) {
         const int chunk = vectorFrames - done < kNoiseChunkFrames ? vectorFrames - done : kNoiseChunkFrames;
@@ -169,17 +264,21 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
         Sample* outLeft = outputs[0] + done;
         Sample* outRight = outputs[1] + done;
         if (saturating) {
-            processChunk<true>(inLeft, inRight, outLeft, outRight, chunk, driveVector, noise, historyLeft,
-                               historyRight);
+            saturateChunk(inLeft, inRight, outLeft, outRight, chunk, done == 0, driveVector, noise, historyLeft,
+                          historyRight, quotients);
         } else {
-            processChunk<false>(inLeft, inRight, outLeft, outRight, chunk, driveVector, noise, historyLeft,
-                                historyRight);
+            guardChunk(inLeft, inRight, outLeft, outRight, chunk, noise);
         }
         done += chunk;
-    }
-    if (saturating && vectorFrames > 0) {
-        storeHistory(historyLeft, left);
-        storeHistory(historyRight, right);
+        if (saturating && done == vectorFrames) {
+            if (vectorFrames == 4) {
+                storeHistory(historyLeft, left);
+                storeHistory(historyRight, right);
+            } else {
+                storeHistoryFrom(quotients.h0[0] + ChunkQuotients::kBefore + chunk - 4, left);
+                storeHistoryFrom(quotients.h0[1] + ChunkQuotients::kBefore + chunk - 4, right);
+            }
+        }
     }
     if (vectorFrames < frames) {
         // The last one to three frames, one at a time.

@@ -1,7 +1,8 @@
 #include "stereo_noise.h"
 
-#include <array>
 #include <cstddef>
+
+#include "xorshift_jump.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,45 +18,17 @@
 namespace tavelmorine {
 namespace {
 
-constexpr std::uint32_t step(std::uint32_t n) noexcept {
-    n ^= n << 13;
-    n ^= n >> 17;
-    n ^= n << 5;
-    return n;
-}
+constexpr std::uint32_t step(std::uint32_t n) noexcept { return xorshiftStep(n); }
 
 constexpr int kSegment = 32;  // steps per jump
 constexpr int kLeftSegments = kNoiseChunkFrames / kSegment;
 constexpr int kRightSegments = 2 * kLeftSegments;
 constexpr int kOrbitLength = 2 * kNoiseChunkFrames + 1;
+constexpr int kOrbitStates = kOrbitLength + 3;  // what the walk may read
 
-using JumpTable = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr JumpTable kJump = makeJumpTable(kSegment);
 
-constexpr JumpTable makeJumpTable() noexcept {
-    std::array<std::uint32_t, 32> column{};
-    for (int bit = 0; bit < 32; ++bit) {
-        std::uint32_t n = std::uint32_t{1} << bit;
-        for (int s = 0; s < kSegment; ++s) n = step(n);
-        column[bit] = n;
-    }
-    JumpTable table{};
-    for (int part = 0; part < 4; ++part) {
-        for (int value = 0; value < 256; ++value) {
-            std::uint32_t image = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                if ((value >> bit) & 1) image ^= column[8 * part + bit];
-            }
-            table[part][value] = image;
-        }
-    }
-    return table;
-}
-
-constexpr JumpTable kJump = makeJumpTable();
-
-[[gnu::always_inline]] constexpr std::uint32_t jump(std::uint32_t n) noexcept {
-    return kJump[0][n & 0xFF] ^ kJump[1][(n >> 8) & 0xFF] ^ kJump[2][(n >> 16) & 0xFF] ^ kJump[3][n >> 24];
-}
+[[gnu::always_inline]] constexpr std::uint32_t jump(std::uint32_t n) noexcept { return jumpWith(kJump, n); }
 
 static_assert(jump(1u) == [] {
     std::uint32_t n = 1;
@@ -167,7 +140,7 @@ void runShort(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise
             "cmpl %[limit], %[second]\n\t"
             "adcq $0, %[k]"
             : [k] "+r"(k), [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [first] "+r"(first), [second] "+r"(second)
-            : [orbit] "r"(orbit), [limit] "i"(kCloseLimit), "m"(*reinterpret_cast<const std::uint32_t(*)[kOrbitLength + 3]>(orbit))
+            : [orbit] "r"(orbit), [limit] "i"(kCloseLimit), "m"(*reinterpret_cast<const std::uint32_t(*)[kOrbitStates]>(orbit))
             : "cc");
     return a;
 #else
@@ -182,15 +155,12 @@ void runShort(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise
 #endif
 }
 
-[[gnu::always_inline]] inline void runNoise(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept {
-    if (frames < kNoiseChunkFrames) {
-        runShort(left, right, frames, states);
-        return;
-    }
-
-    // Plain orbits: the left states of the chunk and enough of the right
-    // orbit for two steps per frame.
-    std::uint32_t orbit[kOrbitLength + 3];
+// Both plain orbits of a full chunk: the left states before and after every
+// frame in states.left, and orbit[0 .. kOrbitStates - 1] of the right one
+// from its current state, more than two steps per frame can reach. Returns
+// the left state after the chunk.
+[[gnu::always_inline]] inline std::uint32_t plainOrbits(std::uint32_t left, std::uint32_t right, StereoNoise& states,
+                                                        std::uint32_t* orbit) noexcept {
     static_assert(kLeftSegments == 4 && kRightSegments == 8);
     std::uint32_t starts[3][4];
     starts[0][0] = left;
@@ -202,13 +172,17 @@ void runShort(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise
     const std::uint32_t leftEnd = jump(starts[0][3]);
     states.left[kNoiseChunkFrames] = leftEnd;
     orbit[kOrbitLength - 1] = jump(starts[2][3]);
+    for (int k = kOrbitLength; k < kOrbitStates; ++k) orbit[k] = step(orbit[k - 1]);
+    return leftEnd;
+}
 
-    // Walk the right index two frames at a time, deciding the second frame's
-    // step for both outcomes of the first so the chain through memory is half
-    // as long.
+// Walks the right index two frames at a time, deciding the second frame's
+// step for both outcomes of the first so the chain through memory is half
+// as long.
+[[gnu::always_inline]] inline void walkInPairs(const std::uint32_t* orbit, StereoNoise& states) noexcept {
     const std::uint32_t* leftStates = states.left;
     std::uint32_t* rightStates = states.right;
-    rightStates[0] = right;
+    rightStates[0] = orbit[0];
     std::size_t k = 0;
     for (int i = 0; i < kNoiseChunkFrames; i += 2) {
         std::uint32_t first = leftStates[i + 1] + kCloseBias;
@@ -216,22 +190,19 @@ void runShort(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise
         rightStates[i + 1] = twoDecisions(orbit, k, first, second);
         rightStates[i + 2] = orbit[k];
     }
-    left = leftEnd;
-    right = rightStates[kNoiseChunkFrames];
 }
 
 }  // namespace
 
 void runStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept {
-    runNoise(left, right, frames, states);
+    if (frames < kNoiseChunkFrames) {
+        runShort(left, right, frames, states);
+        return;
+    }
+    std::uint32_t orbit[kOrbitStates];
+    left = plainOrbits(left, right, states, orbit);
+    walkInPairs(orbit, states);
+    right = states.right[kNoiseChunkFrames];
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-// The same code with VEX encodings: three-operand shifts need no copies.
-__attribute__((target("avx2"))) void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_t& right, int frames,
-                                                        StereoNoise& states) noexcept {
-    runNoise(left, right, frames, states);
-}
-#endif
 
 }  // namespace tavelmorine
