@@ -18,7 +18,7 @@
 #include "dither.h"
 #include "noise.h"
 #include "stereo_block_literal.h"
-#include "stereo_noise.h"
+#include "stereo_noise_avx2.h"
 
 #define TAVELMORINE_AVX2 __attribute__((target("avx2,fma,bmi2")))
 
@@ -115,23 +115,34 @@ TAVELMORINE_AVX2 inline __m256d gainScaled(__m256d q, __m256d h0, History& histo
 }
 
 // From the fifth sample of a block on, every difference the history would
-// hold is the same subtraction of h0 values of the block, so four samples'
-// h1..h4 follow from their h0 (at h0) and the four before them, with no
-// shuffles and nothing carried from one vector to the next. Operand for
-// operand the same subtractions as the running form: same bits.
+// hold is the same subtraction of h0 values of the block, operand for operand:
+// same bits. So h1 and h2 of four samples follow from their h0 (at h0) and
+// the two before it with no shuffle; h3 and h4 still take their
+// predecessors' values from the previous vector (history.h[2] and h[3]), which
+// keeps the additions, the busiest unit here, down to five per vector.
+TAVELMORINE_AVX2 inline __m256d gainScaledFrom(const double* h0, __m256d q, History& history) noexcept {
+    const __m256d h00 = _mm256_load_pd(h0), h01 = _mm256_loadu_pd(h0 - 1), h02 = _mm256_loadu_pd(h0 - 2);
+    const __m256d h1 = _mm256_sub_pd(h01, h00);
+    const __m256d h2 = _mm256_sub_pd(_mm256_sub_pd(h02, h01), h1);
+    const __m256d h3 = _mm256_sub_pd(predecessors(history.h[2], h2), h2);
+    const __m256d h4 = _mm256_sub_pd(predecessors(history.h[3], h3), h3);
+    history.h[2] = h2;
+    history.h[3] = h3;
+    return gainScaled(q, h2, h3, h4);
+}
+
+// h1..h3 of four samples from the fifth of a block on, all from h0 values.
 struct Differences {
-    __m256d h1, h2, h3, h4;
+    __m256d h1, h2, h3;
 };
 
 TAVELMORINE_AVX2 inline Differences differences(const double* h0) noexcept {
     const __m256d h00 = _mm256_load_pd(h0), h01 = _mm256_loadu_pd(h0 - 1), h02 = _mm256_loadu_pd(h0 - 2);
-    const __m256d h03 = _mm256_loadu_pd(h0 - 3), h04 = _mm256_loadu_pd(h0 - 4);
+    const __m256d h03 = _mm256_loadu_pd(h0 - 3);
     // hK of the samples j steps earlier: hKj.
-    const __m256d h10 = _mm256_sub_pd(h01, h00), h11 = _mm256_sub_pd(h02, h01);
-    const __m256d h12 = _mm256_sub_pd(h03, h02), h13 = _mm256_sub_pd(h04, h03);
-    const __m256d h20 = _mm256_sub_pd(h11, h10), h21 = _mm256_sub_pd(h12, h11), h22 = _mm256_sub_pd(h13, h12);
-    const __m256d h30 = _mm256_sub_pd(h21, h20), h31 = _mm256_sub_pd(h22, h21);
-    return {h10, h20, h30, _mm256_sub_pd(h31, h30)};
+    const __m256d h10 = _mm256_sub_pd(h01, h00), h11 = _mm256_sub_pd(h02, h01), h12 = _mm256_sub_pd(h03, h02);
+    const __m256d h20 = _mm256_sub_pd(h11, h10), h21 = _mm256_sub_pd(h12, h11);
+    return {h10, h20, _mm256_sub_pd(h21, h20)};
 }
 
 // The float exponent e of each result, as frexp reports it, read from the
@@ -175,6 +186,18 @@ struct ChunkQuotients {
     alignas(32) double h0[2][kBefore + kNoiseChunkFrames];
 };
 
+// The walk of the next chunk's right generator, run eight frames at a time
+// alongside this chunk's work: it is a chain of dependent single-cycle steps
+// that leaves most units idle, and the chunk's arithmetic fills them.
+struct NextNoise {
+    NoiseChunkAvx2* chunk;  // null: nothing to walk
+    NoiseWalk walk;
+};
+
+TAVELMORINE_AVX2 inline void walkNext(NextNoise& next, int i) noexcept {
+    if (next.chunk != nullptr) walkStereoNoiseAvx2(*next.chunk, next.walk, i + 1);
+}
+
 // Saturating, in two passes over the chunk. In one loop the division's long
 // latency heads a chain of some forty dependent operations per vector, which
 // fill the scheduler while later divisions wait. The first pass only guards
@@ -184,7 +207,8 @@ struct ChunkQuotients {
 template <typename Sample>
 TAVELMORINE_AVX2 void saturateChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
                                     int frames, bool first, __m256d drive, const StereoNoise& noise,
-                                    History& historyLeft, History& historyRight, ChunkQuotients& quotients) noexcept {
+                                    History& historyLeft, History& historyRight, ChunkQuotients& quotients,
+                                    NextNoise& next) noexcept {
     constexpr int kBefore = ChunkQuotients::kBefore;
     if (!first) {
         // Chunks before the last are full.
@@ -200,22 +224,23 @@ TAVELMORINE_AVX2 void saturateChunk(const Sample* inLeft, const Sample* inRight,
         _mm256_store_pd(quotients.q[1] + i, r.q);
         _mm256_store_pd(quotients.h0[1] + kBefore + i, r.h0);
     }
-    int i = 0;
-    if (first) {
-        const __m256d left = gainScaled(_mm256_load_pd(quotients.q[0]), _mm256_load_pd(quotients.h0[0] + kBefore),
-                                        historyLeft);
-        const __m256d right = gainScaled(_mm256_load_pd(quotients.q[1]), _mm256_load_pd(quotients.h0[1] + kBefore),
-                                         historyRight);
-        storeOutput(outLeft, left, noise.left + 1);
-        storeOutput(outRight, right, noise.right + 1);
-        i = 4;
-    }
-    for (; i < frames; i += 4) {
-        const Differences l = differences(quotients.h0[0] + kBefore + i);
-        const Differences r = differences(quotients.h0[1] + kBefore + i);
-        storeOutput(outLeft + i, gainScaled(_mm256_load_pd(quotients.q[0] + i), l.h2, l.h3, l.h4), noise.left + i + 1);
-        storeOutput(outRight + i, gainScaled(_mm256_load_pd(quotients.q[1] + i), r.h2, r.h3, r.h4),
-                    noise.right + i + 1);
+    const auto output = [&](int i) TAVELMORINE_AVX2 {
+        __m256d left, right;
+        if (first && i == 0) {
+            left = gainScaled(_mm256_load_pd(quotients.q[0]), _mm256_load_pd(quotients.h0[0] + kBefore), historyLeft);
+            right = gainScaled(_mm256_load_pd(quotients.q[1]), _mm256_load_pd(quotients.h0[1] + kBefore),
+                               historyRight);
+        } else {
+            left = gainScaledFrom(quotients.h0[0] + kBefore + i, _mm256_load_pd(quotients.q[0] + i), historyLeft);
+            right = gainScaledFrom(quotients.h0[1] + kBefore + i, _mm256_load_pd(quotients.q[1] + i), historyRight);
+        }
+        storeOutput(outLeft + i, left, noise.left + i + 1);
+        storeOutput(outRight + i, right, noise.right + i + 1);
+    };
+    for (int i = 0; i < frames; i += 8) {
+        walkNext(next, i);
+        output(i);
+        if (i + 4 < frames) output(i + 4);
     }
 }
 
@@ -229,8 +254,8 @@ TAVELMORINE_AVX2 inline void storeHistoryFrom(const double* h0, ChannelState& st
 // drive 0: the guarded input, dithered in the float form.
 template <typename Sample>
 TAVELMORINE_AVX2 void guardChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
-                                 int frames, const StereoNoise& noise) noexcept {
-    for (int i = 0; i < frames; i += 4) {
+                                 int frames, const StereoNoise& noise, NextNoise& next) noexcept {
+    const auto output = [&](int i) TAVELMORINE_AVX2 {
         __m256d left = load(inLeft + i);
         __m256d right = load(inRight + i);
         guard<sizeof(Sample) == sizeof(float)>(left, right, noise, i);
@@ -242,6 +267,11 @@ TAVELMORINE_AVX2 void guardChunk(const Sample* inLeft, const Sample* inRight, Sa
             _mm256_storeu_pd(outLeft + i, left);
             _mm256_storeu_pd(outRight + i, right);
         }
+    };
+    for (int i = 0; i < frames; i += 8) {
+        walkNext(next, i);
+        output(i);
+        if (i + 4 < frames) output(i + 4);
     }
 }
 
@@ -253,22 +283,40 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
     const bool saturating = drive != 0.0;
     const __m256d driveVector = _mm256_set1_pd(drive);
     History historyLeft = loadHistory(left), historyRight = loadHistory(right);
-    StereoNoise noise;
     ChunkQuotients quotients;
+    // Each chunk's noise is ready before the chunk: the first one's formed
+    // here, every later full one's prepared before and walked during the
+    // chunk before it, a short last one's formed in one go.
+    NoiseChunkAvx2 noise[2];
+    int current = 0;
     const int vectorFrames = frames & ~3;
+    if (vectorFrames > 0) {
+        runStereoNoiseAvx2(left.noise, right.noise, vectorFrames < kNoiseChunkFrames ? vectorFrames : kNoiseChunkFrames,
+                           noise[0].states);
+    }
     for (int done = 0; done < vectorFrames;) {
         const int chunk = vectorFrames - done < kNoiseChunkFrames ? vectorFrames - done : kNoiseChunkFrames;
-        runStereoNoiseAvx2(left.noise, right.noise, chunk, noise);
+        const int after = vectorFrames - done - chunk;
+        NextNoise next{nullptr, {}};
+        if (after >= kNoiseChunkFrames) {
+            next.chunk = &noise[current ^ 1];
+            prepareStereoNoiseAvx2(left.noise, right.noise, *next.chunk);
+        } else if (after > 0) {
+            runStereoNoise(left.noise, right.noise, after, noise[current ^ 1].states);
+        }
+        const StereoNoise& states = noise[current].states;
         const Sample* inLeft = inputs[0] + done;
         const Sample* inRight = inputs[1] + done;
         Sample* outLeft = outputs[0] + done;
         Sample* outRight = outputs[1] + done;
         if (saturating) {
-            saturateChunk(inLeft, inRight, outLeft, outRight, chunk, done == 0, driveVector, noise, historyLeft,
-                          historyRight, quotients);
+            saturateChunk(inLeft, inRight, outLeft, outRight, chunk, done == 0, driveVector, states, historyLeft,
+                          historyRight, quotients, next);
         } else {
-            guardChunk(inLeft, inRight, outLeft, outRight, chunk, noise);
+            guardChunk(inLeft, inRight, outLeft, outRight, chunk, states, next);
         }
+        if (next.chunk != nullptr) right.noise = next.chunk->states.right[kNoiseChunkFrames];
+        current ^= 1;
         done += chunk;
         if (saturating && done == vectorFrames) {
             if (vectorFrames == 4) {

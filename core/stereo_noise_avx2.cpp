@@ -1,27 +1,12 @@
-// Both generators of a 128-frame chunk for CPUs with AVX2, in two steps with
-// no data-dependent branch and no memory access on the chain from frame to
-// frame.
-//
-// 1. The plain orbits: 128 left states and 256 right ones, in 24 segments of
-//    16 steps side by side in three vectors of eight lanes, then transposed
-//    into time order.
-// 2. The right generator's walk along its orbit: one vector comparison per
-//    frame tests eight candidate positions before the walk reaches the frame,
-//    and the walk itself is a bit test and an add with carry.
+// The plain orbits of the AVX2 noise chunks (stereo_noise_avx2.h).
 //
 // Compiled for the baseline CPU; only the functions marked with the target
 // attribute use AVX2 (see stereo_block_avx2.cpp).
-#include "stereo_noise.h"
+#include "stereo_noise_avx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
-#include <cstddef>
-
 #include "xorshift_jump.h"
-
-#define TAVELMORINE_NOISE_AVX2 __attribute__((target("avx2")))
 
 namespace tavelmorine {
 namespace {
@@ -110,78 +95,27 @@ TAVELMORINE_NOISE_AVX2 inline std::uint32_t lastLane(__m256i v) noexcept {
     return static_cast<std::uint32_t>(_mm256_extract_epi32(v, 7));
 }
 
-// With biased = left + 0x3FFFFFFF + 2^31, left and right are close exactly
-// when biased - right < -1 as signed 32-bit numbers: one vector comparison.
-constexpr std::uint32_t kSignedCloseBias = kCloseBias + 0x80000000u;
-static_assert(static_cast<std::int32_t>(kSignedCloseBias - 0u) < -1);                     // equal
-static_assert(static_cast<std::int32_t>(kSignedCloseBias - 0x3FFFFFFFu) < -1);            // 2^30 - 1 apart
-static_assert(!(static_cast<std::int32_t>(kSignedCloseBias - 0x40000000u) < -1));         // 2^30 apart
-static_assert(!(static_cast<std::int32_t>((0x40000000u + kSignedCloseBias) - 0u) < -1));  // 2^30 apart
-static_assert(static_cast<std::int32_t>(kSignedCloseBias - 0xC0000001u) < -1);            // across the wrap
-
-// Bit j set when the biased left state is close to window[j], j = 0..7.
-TAVELMORINE_NOISE_AVX2 inline std::size_t closeBits(std::uint32_t biasedLeft, const std::uint32_t* window) noexcept {
-    const __m256i difference = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(biasedLeft)),
-                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)));
-    const __m256i close = _mm256_cmpgt_epi32(_mm256_set1_epi32(-1), difference);
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(close)));
+// Right segments 8..15 start 128 steps along: one jump, then both halves'
+// starts in parallel.
+TAVELMORINE_NOISE_AVX2 inline void prepare(std::uint32_t& left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept {
+    __m256i lanes[3] = {segmentStarts(left), segmentStarts(right), segmentStarts(jumpWith(kJumpVector, right))};
+    std::uint32_t* const out[3] = {chunk.states.left, chunk.orbit, chunk.orbit + kNoiseChunkFrames};
+    // left[0..127] with their biased copies and orbit[0..255]; the states
+    // after them are the last lanes advanced.
+    orbitRuns(lanes, out, chunk.biasedLeft, kSignedCloseBias);
+    left = lastLane(lanes[0]);
+    chunk.orbit[2 * kNoiseChunkFrames] = lastLane(lanes[2]);
+    chunk.states.left[kNoiseChunkFrames] = left;
+    chunk.biasedLeft[kNoiseChunkFrames] = left + kSignedCloseBias;
+    chunk.states.right[0] = right;
 }
-
-// offset += bit offset of bits (plus adjust): a bit test and an add with
-// carry. (GCC makes the portable form a shift, a mask and adds.)
-[[gnu::always_inline]] inline void stepOffset(std::size_t& offset, std::size_t bits) noexcept {
-    __asm__("bt %[offset], %[bits]\n\tadc $0, %[offset]" : [offset] "+r"(offset) : [bits] "r"(bits) : "cc");
-}
-
-[[gnu::always_inline]] inline void stepOffset(std::size_t& offset, std::size_t bits, std::size_t adjust) noexcept {
-    __asm__("bt %[offset], %[bits]\n\tadc %[adjust], %[offset]"
-            : [offset] "+r"(offset)
-            : [bits] "r"(bits), [adjust] "r"(adjust)
-            : "cc");
-}
-
-// Before frame i (1-based) the right generator has taken D(i - 1) extra
-// steps and compares left[i] with orbit[i + D(i - 1)]. The frames go in
-// pairs; pair g (frames 2g + 1 and 2g + 2) tests, for each frame, the eight
-// positions from i + B(g) on with one comparison, where B(g) = D(2g - 6) is
-// known three pairs ahead (D(k) = 0 for k <= 0). D grows by at most one per
-// frame, so D(i - 1) lies within B(g) + 7, and the walk only picks bit
-// D(i - 1) - B(g) of each frame's comparison.
-TAVELMORINE_NOISE_AVX2 inline void walkRight(const std::uint32_t* orbit, const std::uint32_t* biasedLeft,
-                                            std::uint32_t* right) noexcept {
-    std::size_t pairStart[4] = {};  // pairStart[g % 4] = D(2g)
-    std::size_t offset = 0;         // D(i - 1) - B(g)
-    right[0] = orbit[0];
-    for (int i = 1; i <= kNoiseChunkFrames; i += 8) {
-#pragma GCC unroll 4
-        for (int u = 0; u < 4; ++u) {  // pair g, with g % 4 == u
-            const int first = i + 2 * u;
-            const std::size_t base = pairStart[(u + 1) % 4];      // B(g) = D(2(g - 3))
-            const std::size_t nextBase = pairStart[(u + 2) % 4];  // B(g + 1)
-            stepOffset(offset, closeBits(biasedLeft[first], orbit + first + base));
-            right[first] = orbit[first + base + offset];
-            stepOffset(offset, closeBits(biasedLeft[first + 1], orbit + first + 1 + base), base - nextBase);
-            const std::size_t extra = nextBase + offset;  // D(first + 1)
-            right[first + 1] = orbit[first + 1 + extra];
-            pairStart[(u + 1) % 4] = extra;  // D(2(g + 1)), in the slot of g - 3
-        }
-    }
-}
-
-// What the walk reads and writes, kept within 4 KiB and apart: a load whose
-// address matches a pending store's in bits 0 to 11 waits for it, and the
-// walk's stores of right states would otherwise stall its own reads.
-struct WalkBuffers {
-    alignas(32) std::uint32_t orbit[2 * kNoiseChunkFrames + 8];     // bytes 0 to 1055
-    alignas(32) std::uint32_t biasedLeft[kNoiseChunkFrames + 8];   // index i for left[i]
-    alignas(32) std::uint32_t gap[120];
-    alignas(32) std::uint32_t right[kNoiseChunkFrames + 8];
-};
-static_assert(offsetof(WalkBuffers, biasedLeft) >= sizeof(WalkBuffers::orbit));
-static_assert(offsetof(WalkBuffers, right) - offsetof(WalkBuffers, biasedLeft) >= 1024);
-static_assert(sizeof(WalkBuffers) <= 4096);
 
 }  // namespace
+
+TAVELMORINE_NOISE_AVX2 void prepareStereoNoiseAvx2(std::uint32_t& left, std::uint32_t right,
+                                                   NoiseChunkAvx2& chunk) noexcept {
+    prepare(left, right, chunk);
+}
 
 TAVELMORINE_NOISE_AVX2 void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_t& right, int frames,
                                                StereoNoise& states) noexcept {
@@ -189,24 +123,12 @@ TAVELMORINE_NOISE_AVX2 void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_
         runStereoNoise(left, right, frames, states);
         return;
     }
-    // Right segments 8..15 start 128 steps along: one jump, then both halves'
-    // starts in parallel.
-    __m256i lanes[3] = {segmentStarts(left), segmentStarts(right), segmentStarts(jumpWith(kJumpVector, right))};
-    WalkBuffers buffers;
-    std::uint32_t* const out[3] = {states.left, buffers.orbit, buffers.orbit + kNoiseChunkFrames};
-    // states.left[0..127] with their biased copies and orbit[0..255]; the
-    // states after them are the last lanes advanced.
-    orbitRuns(lanes, out, buffers.biasedLeft, kSignedCloseBias);
-    left = lastLane(lanes[0]);
-    buffers.orbit[2 * kNoiseChunkFrames] = lastLane(lanes[2]);
-    states.left[kNoiseChunkFrames] = left;
-    buffers.biasedLeft[kNoiseChunkFrames] = left + kSignedCloseBias;
-    walkRight(buffers.orbit, buffers.biasedLeft, buffers.right);
-    for (int i = 0; i < kNoiseChunkFrames; i += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(states.right + i),
-                            _mm256_load_si256(reinterpret_cast<const __m256i*>(buffers.right + i)));
-    }
-    right = states.right[kNoiseChunkFrames] = buffers.right[kNoiseChunkFrames];
+    NoiseChunkAvx2 chunk;
+    prepare(left, right, chunk);
+    NoiseWalk walk;
+    for (int first = 1; first <= kNoiseChunkFrames; first += 8) walkStereoNoiseAvx2(chunk, walk, first);
+    states = chunk.states;
+    right = states.right[kNoiseChunkFrames];
 }
 
 }  // namespace tavelmorine
