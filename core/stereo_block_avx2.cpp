@@ -186,16 +186,12 @@ struct ChunkQuotients {
     alignas(32) double h0[2][kBefore + kNoiseChunkFrames];
 };
 
-// The walk of the next chunk's right generator, run eight frames at a time
-// alongside this chunk's work: it is a chain of dependent single-cycle steps
-// that leaves most units idle, and the chunk's arithmetic fills them.
-struct NextNoise {
-    NoiseChunkAvx2* chunk;  // null: nothing to walk
-    NoiseWalk walk;
-};
-
-TAVELMORINE_AVX2 inline void walkNext(NextNoise& next, int i) noexcept {
-    if (next.chunk != nullptr) walkStereoNoiseAvx2(*next.chunk, next.walk, i + 1);
+// The walk of the next chunk's right generator (null: none), run eight
+// frames at a time alongside this chunk's work: it is a chain of dependent
+// single-cycle steps that leaves most units idle, and the chunk's arithmetic
+// fills them. Its position stays in registers for the whole chunk.
+TAVELMORINE_AVX2 inline void walkNext(NoiseChunkAvx2* next, NoiseWalk& walk, int i) noexcept {
+    if (next != nullptr) walkStereoNoiseAvx2(*next, walk, i + 1);
 }
 
 // Saturating, in two passes over the chunk. In one loop the division's long
@@ -208,7 +204,7 @@ template <typename Sample>
 TAVELMORINE_AVX2 void saturateChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
                                     int frames, bool first, __m256d drive, const StereoNoise& noise,
                                     History& historyLeft, History& historyRight, ChunkQuotients& quotients,
-                                    NextNoise& next) noexcept {
+                                    NoiseChunkAvx2* next) noexcept {
     constexpr int kBefore = ChunkQuotients::kBefore;
     if (!first) {
         // Chunks before the last are full.
@@ -237,8 +233,9 @@ TAVELMORINE_AVX2 void saturateChunk(const Sample* inLeft, const Sample* inRight,
         storeOutput(outLeft + i, left, noise.left + i + 1);
         storeOutput(outRight + i, right, noise.right + i + 1);
     };
+    NoiseWalk walk;
     for (int i = 0; i < frames; i += 8) {
-        walkNext(next, i);
+        walkNext(next, walk, i);
         output(i);
         if (i + 4 < frames) output(i + 4);
     }
@@ -254,7 +251,7 @@ TAVELMORINE_AVX2 inline void storeHistoryFrom(const double* h0, ChannelState& st
 // drive 0: the guarded input, dithered in the float form.
 template <typename Sample>
 TAVELMORINE_AVX2 void guardChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
-                                 int frames, const StereoNoise& noise, NextNoise& next) noexcept {
+                                 int frames, const StereoNoise& noise, NoiseChunkAvx2* next) noexcept {
     const auto output = [&](int i) TAVELMORINE_AVX2 {
         __m256d left = load(inLeft + i);
         __m256d right = load(inRight + i);
@@ -268,8 +265,9 @@ TAVELMORINE_AVX2 void guardChunk(const Sample* inLeft, const Sample* inRight, Sa
             _mm256_storeu_pd(outRight + i, right);
         }
     };
+    NoiseWalk walk;
     for (int i = 0; i < frames; i += 8) {
-        walkNext(next, i);
+        walkNext(next, walk, i);
         output(i);
         if (i + 4 < frames) output(i + 4);
     }
@@ -297,10 +295,10 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
     for (int done = 0; done < vectorFrames;) {
         const int chunk = vectorFrames - done < kNoiseChunkFrames ? vectorFrames - done : kNoiseChunkFrames;
         const int after = vectorFrames - done - chunk;
-        NextNoise next{nullptr, {}};
+        NoiseChunkAvx2* next = nullptr;
         if (after >= kNoiseChunkFrames) {
-            next.chunk = &noise[current ^ 1];
-            prepareStereoNoiseAvx2(left.noise, right.noise, *next.chunk);
+            next = &noise[current ^ 1];
+            prepareStereoNoiseAvx2(left.noise, right.noise, *next);
         } else if (after > 0) {
             runStereoNoise(left.noise, right.noise, after, noise[current ^ 1].states);
         }
@@ -315,7 +313,7 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
         } else {
             guardChunk(inLeft, inRight, outLeft, outRight, chunk, states, next);
         }
-        if (next.chunk != nullptr) right.noise = next.chunk->states.right[kNoiseChunkFrames];
+        if (next != nullptr) right.noise = next->states.right[kNoiseChunkFrames];
         current ^= 1;
         done += chunk;
         if (saturating && done == vectorFrames) {
