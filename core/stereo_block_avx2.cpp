@@ -21,6 +21,8 @@
 #include "stereo_noise_avx2.h"
 
 #define TAVELMORINE_AVX2 __attribute__((target("avx2,fma,bmi2")))
+// Helpers are always inlined: a call per vector costs more than its work.
+#define TAVELMORINE_AVX2_INLINE __attribute__((target("avx2,fma,bmi2"), always_inline)) inline
 
 namespace tavelmorine::kernels {
 namespace {
@@ -29,12 +31,12 @@ struct History {
     __m256d h[4];  // lane 3 holds the value of the latest sample
 };
 
-TAVELMORINE_AVX2 inline History loadHistory(const ChannelState& state) noexcept {
+TAVELMORINE_AVX2_INLINE History loadHistory(const ChannelState& state) noexcept {
     return {{_mm256_set1_pd(state.history[0]), _mm256_set1_pd(state.history[1]), _mm256_set1_pd(state.history[2]),
              _mm256_set1_pd(state.history[3])}};
 }
 
-TAVELMORINE_AVX2 inline void storeHistory(const History& history, ChannelState& state) noexcept {
+TAVELMORINE_AVX2_INLINE void storeHistory(const History& history, ChannelState& state) noexcept {
     for (int j = 0; j < 4; ++j) {
         alignas(32) double lanes[4];
         _mm256_store_pd(lanes, history.h[j]);
@@ -43,25 +45,25 @@ TAVELMORINE_AVX2 inline void storeHistory(const History& history, ChannelState& 
 }
 
 // [previous lane 3, current lanes 0..2]: each sample's predecessor.
-TAVELMORINE_AVX2 inline __m256d predecessors(__m256d previous, __m256d current) noexcept {
+TAVELMORINE_AVX2_INLINE __m256d predecessors(__m256d previous, __m256d current) noexcept {
     return _mm256_shuffle_pd(_mm256_permute2f128_pd(previous, current, 0x21), current, 0x5);
 }
 
-TAVELMORINE_AVX2 inline __m256d absolute(__m256d v) noexcept {
+TAVELMORINE_AVX2_INLINE __m256d absolute(__m256d v) noexcept {
     return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
 }
 
 // Four generator states as exact doubles, minus 2^31.
-TAVELMORINE_AVX2 inline __m256d centredStates(const std::uint32_t* noise) noexcept {
+TAVELMORINE_AVX2_INLINE __m256d centredStates(const std::uint32_t* noise) noexcept {
     const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(noise));
     return _mm256_cvtepi32_pd(_mm_xor_si128(n, _mm_set1_epi32(static_cast<int>(0x80000000u))));
 }
 
-TAVELMORINE_AVX2 inline __m256d quietLanes(__m256d sample) noexcept {
+TAVELMORINE_AVX2_INLINE __m256d quietLanes(__m256d sample) noexcept {
     return _mm256_cmp_pd(absolute(sample), _mm256_set1_pd(kGuardThreshold), _CMP_LT_OQ);
 }
 
-TAVELMORINE_AVX2 inline __m256d replaceQuiet(__m256d sample, __m256d quiet, const std::uint32_t* noise) noexcept {
+TAVELMORINE_AVX2_INLINE __m256d replaceQuiet(__m256d sample, __m256d quiet, const std::uint32_t* noise) noexcept {
     const __m256d state = _mm256_add_pd(centredStates(noise), _mm256_set1_pd(2147483648.0));
     return _mm256_blendv_pd(sample, _mm256_mul_pd(state, _mm256_set1_pd(kGuardScale)), quiet);
 }
@@ -71,7 +73,7 @@ TAVELMORINE_AVX2 inline __m256d replaceQuiet(__m256d sample, __m256d quiet, cons
 // double form is so cheap that skipping it would make silence 15 to 20 per
 // cent dearer than music, so there it is always formed and the cost is flat.
 template <bool SkipWhenLoud>
-TAVELMORINE_AVX2 inline void guard(__m256d& left, __m256d& right, const StereoNoise& noise, int i) noexcept {
+TAVELMORINE_AVX2_INLINE void guard(__m256d& left, __m256d& right, const StereoNoise& noise, int i) noexcept {
     const __m256d quietLeft = quietLanes(left), quietRight = quietLanes(right);
     if constexpr (SkipWhenLoud) {
         if (_mm256_movemask_pd(_mm256_or_pd(quietLeft, quietRight)) == 0) return;
@@ -86,7 +88,7 @@ struct Quotient {
     __m256d q, h0;
 };
 
-TAVELMORINE_AVX2 inline Quotient quotient(__m256d sample, __m256d drive) noexcept {
+TAVELMORINE_AVX2_INLINE Quotient quotient(__m256d sample, __m256d drive) noexcept {
     const __m256d x = _mm256_mul_pd(sample, drive);
     const __m256d b = _mm256_mul_pd(x, x);
     const __m256d a = _mm256_mul_pd(b, _mm256_set1_pd(kCurveCoefficient));
@@ -95,7 +97,7 @@ TAVELMORINE_AVX2 inline Quotient quotient(__m256d sample, __m256d drive) noexcep
     return {q, _mm256_sub_pd(sample, q)};
 }
 
-TAVELMORINE_AVX2 inline __m256d gainScaled(__m256d q, __m256d h2, __m256d h3, __m256d h4) noexcept {
+TAVELMORINE_AVX2_INLINE __m256d gainScaled(__m256d q, __m256d h2, __m256d h3, __m256d h4) noexcept {
     const __m256d second = _mm256_add_pd(_mm256_mul_pd(absolute(h2), _mm256_set1_pd(kSecondDifferenceWeight)),
                                          _mm256_set1_pd(kGainBase));
     const __m256d third = _mm256_sub_pd(second, _mm256_mul_pd(absolute(h3), _mm256_set1_pd(kThirdDifferenceWeight)));
@@ -105,7 +107,7 @@ TAVELMORINE_AVX2 inline __m256d gainScaled(__m256d q, __m256d h2, __m256d h3, __
 
 // The first four samples of a block: their differences reach back into the
 // history the channel carried in.
-TAVELMORINE_AVX2 inline __m256d gainScaled(__m256d q, __m256d h0, History& history) noexcept {
+TAVELMORINE_AVX2_INLINE __m256d gainScaled(__m256d q, __m256d h0, History& history) noexcept {
     const __m256d h1 = _mm256_sub_pd(predecessors(history.h[0], h0), h0);
     const __m256d h2 = _mm256_sub_pd(predecessors(history.h[1], h1), h1);
     const __m256d h3 = _mm256_sub_pd(predecessors(history.h[2], h2), h2);
@@ -120,7 +122,7 @@ TAVELMORINE_AVX2 inline __m256d gainScaled(__m256d q, __m256d h0, History& histo
 // the two before it with no shuffle; h3 and h4 still take their
 // predecessors' values from the previous vector (history.h[2] and h[3]), which
 // keeps the additions, the busiest unit here, down to five per vector.
-TAVELMORINE_AVX2 inline __m256d gainScaledFrom(const double* h0, __m256d q, History& history) noexcept {
+TAVELMORINE_AVX2_INLINE __m256d gainScaledFrom(const double* h0, __m256d q, History& history) noexcept {
     const __m256d h00 = _mm256_load_pd(h0), h01 = _mm256_loadu_pd(h0 - 1), h02 = _mm256_loadu_pd(h0 - 2);
     const __m256d h1 = _mm256_sub_pd(h01, h00);
     const __m256d h2 = _mm256_sub_pd(_mm256_sub_pd(h02, h01), h1);
@@ -136,7 +138,7 @@ struct Differences {
     __m256d h1, h2, h3;
 };
 
-TAVELMORINE_AVX2 inline Differences differences(const double* h0) noexcept {
+TAVELMORINE_AVX2_INLINE Differences differences(const double* h0) noexcept {
     const __m256d h00 = _mm256_load_pd(h0), h01 = _mm256_loadu_pd(h0 - 1), h02 = _mm256_loadu_pd(h0 - 2);
     const __m256d h03 = _mm256_loadu_pd(h0 - 3);
     // hK of the samples j steps earlier: hKj.
@@ -152,7 +154,7 @@ TAVELMORINE_AVX2 inline Differences differences(const double* h0) noexcept {
 // masked value there is the infinity pattern, which turns into a tiny finite
 // step, and any finite term leaves an infinite or NaN result as it is.
 template <bool MayBeZero>
-TAVELMORINE_AVX2 inline __m128 dither(__m256d out, const std::uint32_t* noise) noexcept {
+TAVELMORINE_AVX2_INLINE __m128 dither(__m256d out, const std::uint32_t* noise) noexcept {
     const __m256d widened = _mm256_cvtps_pd(_mm256_cvtpd_ps(out));
     const __m256d power = _mm256_and_pd(widened, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
     __m256d step = _mm256_castsi256_pd(
@@ -167,13 +169,13 @@ TAVELMORINE_AVX2 inline __m128 dither(__m256d out, const std::uint32_t* noise) n
     return _mm256_cvtpd_ps(_mm256_add_pd(out, _mm256_mul_pd(step, term)));
 }
 
-TAVELMORINE_AVX2 inline __m256d load(const float* p) noexcept { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
-TAVELMORINE_AVX2 inline __m256d load(const double* p) noexcept { return _mm256_loadu_pd(p); }
+TAVELMORINE_AVX2_INLINE __m256d load(const float* p) noexcept { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+TAVELMORINE_AVX2_INLINE __m256d load(const double* p) noexcept { return _mm256_loadu_pd(p); }
 
-TAVELMORINE_AVX2 inline void storeOutput(float* out, __m256d result, const std::uint32_t* noise) noexcept {
+TAVELMORINE_AVX2_INLINE void storeOutput(float* out, __m256d result, const std::uint32_t* noise) noexcept {
     _mm_storeu_ps(out, dither<true>(result, noise));
 }
-TAVELMORINE_AVX2 inline void storeOutput(double* out, __m256d result, const std::uint32_t*) noexcept {
+TAVELMORINE_AVX2_INLINE void storeOutput(double* out, __m256d result, const std::uint32_t*) noexcept {
     _mm256_storeu_pd(out, result);
 }
 
@@ -190,7 +192,7 @@ struct ChunkQuotients {
 // frames at a time alongside this chunk's work: it is a chain of dependent
 // single-cycle steps that leaves most units idle, and the chunk's arithmetic
 // fills them. Its position stays in registers for the whole chunk.
-TAVELMORINE_AVX2 inline void walkNext(NoiseChunkAvx2* next, NoiseWalk& walk, int i) noexcept {
+TAVELMORINE_AVX2_INLINE void walkNext(NoiseChunkAvx2* next, NoiseWalk& walk, int i) noexcept {
     if (next != nullptr) walkStereoNoiseAvx2(*next, walk, i + 1);
 }
 
@@ -220,7 +222,7 @@ TAVELMORINE_AVX2 void saturateChunk(const Sample* inLeft, const Sample* inRight,
         _mm256_store_pd(quotients.q[1] + i, r.q);
         _mm256_store_pd(quotients.h0[1] + kBefore + i, r.h0);
     }
-    const auto output = [&](int i) TAVELMORINE_AVX2 {
+    const auto output = [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         __m256d left, right;
         if (first && i == 0) {
             left = gainScaled(_mm256_load_pd(quotients.q[0]), _mm256_load_pd(quotients.h0[0] + kBefore), historyLeft);
@@ -243,7 +245,7 @@ TAVELMORINE_AVX2 void saturateChunk(const Sample* inLeft, const Sample* inRight,
 
 // The history after a block of more than four samples: the last sample's h0
 // and differences, formed from the last chunk's h0 values.
-TAVELMORINE_AVX2 inline void storeHistoryFrom(const double* h0, ChannelState& state) noexcept {
+TAVELMORINE_AVX2_INLINE void storeHistoryFrom(const double* h0, ChannelState& state) noexcept {
     const Differences last = differences(h0);
     storeHistory({{_mm256_load_pd(h0), last.h1, last.h2, last.h3}}, state);
 }
@@ -252,7 +254,7 @@ TAVELMORINE_AVX2 inline void storeHistoryFrom(const double* h0, ChannelState& st
 template <typename Sample>
 TAVELMORINE_AVX2 void guardChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
                                  int frames, const StereoNoise& noise, NoiseChunkAvx2* next) noexcept {
-    const auto output = [&](int i) TAVELMORINE_AVX2 {
+    const auto output = [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         __m256d left = load(inLeft + i);
         __m256d right = load(inRight + i);
         guard<sizeof(Sample) == sizeof(float)>(left, right, noise, i);

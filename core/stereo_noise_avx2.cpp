@@ -19,7 +19,7 @@ constexpr JumpTable kJumpSegment = makeJumpTable(kSteps);
 constexpr JumpTable kJumpHalfVector = makeJumpTable(kLanes / 2 * kSteps);
 constexpr JumpTable kJumpVector = makeJumpTable(kLanes * kSteps);
 
-TAVELMORINE_NOISE_AVX2 inline __m256i stepLanes(__m256i n) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE __m256i stepLanes(__m256i n) noexcept {
     n = _mm256_xor_si256(n, _mm256_slli_epi32(n, 13));
     n = _mm256_xor_si256(n, _mm256_srli_epi32(n, 17));
     return _mm256_xor_si256(n, _mm256_slli_epi32(n, 5));
@@ -27,7 +27,7 @@ TAVELMORINE_NOISE_AVX2 inline __m256i stepLanes(__m256i n) noexcept {
 
 // Rows of eight lanes (row r: step r of every segment) turned into columns
 // (column j: steps 0..7 of segment j).
-TAVELMORINE_NOISE_AVX2 inline void transpose(__m256i (&v)[8]) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE void transpose(__m256i (&v)[8]) noexcept {
     const __m256i t0 = _mm256_unpacklo_epi32(v[0], v[1]), t1 = _mm256_unpackhi_epi32(v[0], v[1]);
     const __m256i t2 = _mm256_unpacklo_epi32(v[2], v[3]), t3 = _mm256_unpackhi_epi32(v[2], v[3]);
     const __m256i t4 = _mm256_unpacklo_epi32(v[4], v[5]), t5 = _mm256_unpackhi_epi32(v[4], v[5]);
@@ -51,7 +51,7 @@ TAVELMORINE_NOISE_AVX2 inline void transpose(__m256i (&v)[8]) noexcept {
 // biased, for run 0). The three step chains advance side by side so their
 // latencies overlap. Returns each run's lanes advanced by a whole segment,
 // so lane 7 holds the state after its last one.
-TAVELMORINE_NOISE_AVX2 inline void orbitRuns(__m256i (&lanes)[3], std::uint32_t* const (&out)[3],
+TAVELMORINE_NOISE_AVX2_INLINE void orbitRuns(__m256i (&lanes)[3], std::uint32_t* const (&out)[3],
                                              std::uint32_t* biased, std::uint32_t bias) noexcept {
 #pragma GCC unroll 2
     for (int half = 0; half < kSteps; half += 8) {
@@ -82,7 +82,7 @@ TAVELMORINE_NOISE_AVX2 inline void orbitRuns(__m256i (&lanes)[3], std::uint32_t*
 // Segment starts first, first + 16, ..., first + 112 steps along the orbit:
 // two chains of three jumps, built in registers (eight stores read back as
 // one vector would stall).
-TAVELMORINE_NOISE_AVX2 inline __m256i segmentStarts(std::uint32_t first) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE __m256i segmentStarts(std::uint32_t first) noexcept {
     const std::uint32_t s0 = first, s4 = jumpWith(kJumpHalfVector, first);
     const std::uint32_t s1 = jumpWith(kJumpSegment, s0), s5 = jumpWith(kJumpSegment, s4);
     const std::uint32_t s2 = jumpWith(kJumpSegment, s1), s6 = jumpWith(kJumpSegment, s5);
@@ -91,13 +91,13 @@ TAVELMORINE_NOISE_AVX2 inline __m256i segmentStarts(std::uint32_t first) noexcep
                              static_cast<int>(s4), static_cast<int>(s5), static_cast<int>(s6), static_cast<int>(s7));
 }
 
-TAVELMORINE_NOISE_AVX2 inline std::uint32_t lastLane(__m256i v) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE std::uint32_t lastLane(__m256i v) noexcept {
     return static_cast<std::uint32_t>(_mm256_extract_epi32(v, 7));
 }
 
 // Right segments 8..15 start 128 steps along: one jump, then both halves'
 // starts in parallel.
-TAVELMORINE_NOISE_AVX2 inline void prepare(std::uint32_t& left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE void prepare(std::uint32_t& left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept {
     __m256i lanes[3] = {segmentStarts(left), segmentStarts(right), segmentStarts(jumpWith(kJumpVector, right))};
     std::uint32_t* const out[3] = {chunk.states.left, chunk.orbit, chunk.orbit + kNoiseChunkFrames};
     // left[0..127] with their biased copies and orbit[0..255]; the states

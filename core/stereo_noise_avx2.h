@@ -21,6 +21,7 @@
 #include <cstddef>
 
 #define TAVELMORINE_NOISE_AVX2 __attribute__((target("avx2")))
+#define TAVELMORINE_NOISE_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace tavelmorine {
 
@@ -58,7 +59,7 @@ void prepareStereoNoiseAvx2(std::uint32_t& left, std::uint32_t right, NoiseChunk
 namespace noise_avx2 {
 
 // Bit j set when the biased left state is close to window[j], j = 0..7.
-TAVELMORINE_NOISE_AVX2 inline std::size_t closeBits(std::uint32_t biasedLeft, const std::uint32_t* window) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE std::size_t closeBits(std::uint32_t biasedLeft, const std::uint32_t* window) noexcept {
     const __m256i difference = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(biasedLeft)),
                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)));
     const __m256i close = _mm256_cmpgt_epi32(_mm256_set1_epi32(-1), difference);
@@ -90,7 +91,7 @@ TAVELMORINE_NOISE_AVX2 inline std::size_t closeBits(std::uint32_t biasedLeft, co
 // ahead (D(k) = 0 for k <= 0). D grows by at most one per frame, so D(i - 1)
 // lies within B(g) + 7, and the walk only picks bit D(i - 1) - B(g) of each
 // frame's comparison.
-TAVELMORINE_NOISE_AVX2 inline void walkStereoNoiseAvx2(NoiseChunkAvx2& chunk, NoiseWalk& walk, int first) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE void walkStereoNoiseAvx2(NoiseChunkAvx2& chunk, NoiseWalk& walk, int first) noexcept {
     using noise_avx2::closeBits;
     using noise_avx2::stepOffset;
     const std::uint32_t* orbit = chunk.orbit;
