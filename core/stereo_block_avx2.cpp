@@ -14,6 +14,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "channel_saturator.h"
 #include "dither.h"
 #include "noise.h"
@@ -68,18 +70,17 @@ TAVELMORINE_AVX2_INLINE __m256d replaceQuiet(__m256d sample, __m256d quiet, cons
     return _mm256_blendv_pd(sample, _mm256_mul_pd(state, _mm256_set1_pd(kGuardScale)), quiet);
 }
 
-// Both channels' denormal guard. In the float form the replacement is only
+// One channel's denormal guard. In the float form the replacement is only
 // formed when some sample needs it, which ordinary audio never does; the
 // double form is so cheap that skipping it would make silence 15 to 20 per
 // cent dearer than music, so there it is always formed and the cost is flat.
-template <bool SkipWhenLoud>
-TAVELMORINE_AVX2_INLINE void guard(__m256d& left, __m256d& right, const StereoNoise& noise, int i) noexcept {
-    const __m256d quietLeft = quietLanes(left), quietRight = quietLanes(right);
-    if constexpr (SkipWhenLoud) {
-        if (_mm256_movemask_pd(_mm256_or_pd(quietLeft, quietRight)) == 0) return;
+template <typename Sample>
+TAVELMORINE_AVX2_INLINE __m256d guarded(__m256d sample, const std::uint32_t* noise) noexcept {
+    const __m256d quiet = quietLanes(sample);
+    if constexpr (sizeof(Sample) == sizeof(float)) {
+        if (_mm256_movemask_pd(quiet) == 0) return sample;
     }
-    left = replaceQuiet(left, quietLeft, noise.left + i);
-    right = replaceQuiet(right, quietRight, noise.right + i);
+    return replaceQuiet(sample, quiet, noise);
 }
 
 // The curve up to the quotient: q = fma(x*x*k, x*x, x) / drive with x =
@@ -188,12 +189,47 @@ struct ChunkQuotients {
     alignas(32) double h0[2][kBefore + kNoiseChunkFrames];
 };
 
-// The walk of the next chunk's right generator (null: none), run eight
-// frames at a time alongside this chunk's work: it is a chain of dependent
-// single-cycle steps that leaves most units idle, and the chunk's arithmetic
-// fills them. Its position stays in registers for the whole chunk.
-TAVELMORINE_AVX2_INLINE void walkNext(NoiseChunkAvx2* next, NoiseWalk& walk, int i) noexcept {
-    if (next != nullptr) walkStereoNoiseAvx2(*next, walk, i + 1);
+// Where a chunk's noise and the next one's come from. The right generator's
+// walk is a chain of dependent single-cycle steps that leaves most units
+// idle, so it runs eight frames at a time alongside channel work: the next
+// chunk's during this chunk's last pass, and the block's first chunk's during
+// the left channel's first pass, which needs only left states.
+struct NoisePlan {
+    const StereoNoise* states;  // this chunk's
+    int frames;                 // this chunk's
+    NoiseChunkAvx2* pending;    // this chunk's own walk, still to run, or null
+    NoiseChunkAvx2* next;       // the next chunk's, to prepare and walk during this one, or null
+    StereoNoise* nextShort;     // the next chunk's when it is too short for that: formed in one go
+    int nextFrames;             // 0: no next chunk
+    std::uint32_t* left;        // the generator states, after the chunks formed so far
+    std::uint32_t* right;
+};
+
+TAVELMORINE_AVX2_INLINE void walkIf(NoiseChunkAvx2* chunk, NoiseWalk& walk, int i) noexcept {
+    if (chunk != nullptr) walkStereoNoiseAvx2(*chunk, walk, i + 1);
+}
+
+// Once this chunk's right states are complete: start the next chunk's noise.
+TAVELMORINE_AVX2_INLINE void startNext(const NoisePlan& plan) noexcept {
+    if (plan.pending != nullptr) *plan.right = plan.pending->states.right[plan.frames];
+    if (plan.next != nullptr) {
+        prepareStereoNoiseAvx2(*plan.left, *plan.right, *plan.next);
+        *plan.left = plan.next->states.left[plan.nextFrames];
+    } else if (plan.nextFrames > 0) {
+        runStereoNoise(*plan.left, *plan.right, plan.nextFrames, *plan.nextShort);
+    }
+}
+
+// The loop over a chunk's vectors, eight frames per turn, with one eight-frame
+// step of a walk (if any) in each turn.
+template <typename Work>
+TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking, Work work) noexcept {
+    NoiseWalk walk;
+    for (int i = 0; i < frames; i += 8) {
+        walkIf(walking, walk, i);
+        work(i);
+        if (i + 4 < frames) work(i + 4);
+    }
 }
 
 // Saturating, in two passes over the chunk. In one loop the division's long
@@ -203,44 +239,42 @@ TAVELMORINE_AVX2_INLINE void walkNext(NoiseChunkAvx2* next, NoiseWalk& walk, int
 // its units busy. All inputs of the chunk are read before any of its outputs
 // is written, as buffers may be shared. first: the chunk starts the block.
 template <typename Sample>
-TAVELMORINE_AVX2 void saturateChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
-                                    int frames, bool first, __m256d drive, const StereoNoise& noise,
-                                    History& historyLeft, History& historyRight, ChunkQuotients& quotients,
-                                    NoiseChunkAvx2* next) noexcept {
+TAVELMORINE_AVX2 void saturateChunk(const Sample* const (&in)[2], Sample* const (&out)[2], int frames, bool first,
+                                    __m256d drive, const NoisePlan& plan, History (&history)[2],
+                                    ChunkQuotients& quotients) noexcept {
     constexpr int kBefore = ChunkQuotients::kBefore;
     if (!first) {
         // Chunks before the last are full.
         for (double* h0 : quotients.h0) _mm256_store_pd(h0, _mm256_load_pd(h0 + kNoiseChunkFrames));
     }
-    for (int i = 0; i < frames; i += 4) {
-        __m256d left = load(inLeft + i);
-        __m256d right = load(inRight + i);
-        guard<sizeof(Sample) == sizeof(float)>(left, right, noise, i);
-        const Quotient l = quotient(left, drive), r = quotient(right, drive);
-        _mm256_store_pd(quotients.q[0] + i, l.q);
-        _mm256_store_pd(quotients.h0[0] + kBefore + i, l.h0);
-        _mm256_store_pd(quotients.q[1] + i, r.q);
-        _mm256_store_pd(quotients.h0[1] + kBefore + i, r.h0);
-    }
-    const auto output = [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
-        __m256d left, right;
-        if (first && i == 0) {
-            left = gainScaled(_mm256_load_pd(quotients.q[0]), _mm256_load_pd(quotients.h0[0] + kBefore), historyLeft);
-            right = gainScaled(_mm256_load_pd(quotients.q[1]), _mm256_load_pd(quotients.h0[1] + kBefore),
-                               historyRight);
-        } else {
-            left = gainScaledFrom(quotients.h0[0] + kBefore + i, _mm256_load_pd(quotients.q[0] + i), historyLeft);
-            right = gainScaledFrom(quotients.h0[1] + kBefore + i, _mm256_load_pd(quotients.q[1] + i), historyRight);
-        }
-        storeOutput(outLeft + i, left, noise.left + i + 1);
-        storeOutput(outRight + i, right, noise.right + i + 1);
+    const StereoNoise& noise = *plan.states;
+    const std::uint32_t* const states[2] = {noise.left, noise.right};
+    const auto divide = [&](int c, int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+        const Quotient result = quotient(guarded<Sample>(load(in[c] + i), states[c] + i), drive);
+        _mm256_store_pd(quotients.q[c] + i, result.q);
+        _mm256_store_pd(quotients.h0[c] + kBefore + i, result.h0);
     };
-    NoiseWalk walk;
-    for (int i = 0; i < frames; i += 8) {
-        walkNext(next, walk, i);
-        output(i);
-        if (i + 4 < frames) output(i + 4);
-    }
+    vectorsWithWalk(frames, plan.pending, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+        divide(0, i);
+    });
+    startNext(plan);
+    for (int i = 0; i < frames; i += 4) divide(1, i);
+    // The history in locals for the pass, so it stays in registers.
+    History historyLeft = history[0], historyRight = history[1];
+    const auto output = [&](int c, History& channelHistory, int i)
+        __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+        const __m256d q = _mm256_load_pd(quotients.q[c] + i);
+        const __m256d result = first && i == 0
+                                   ? gainScaled(q, _mm256_load_pd(quotients.h0[c] + kBefore), channelHistory)
+                                   : gainScaledFrom(quotients.h0[c] + kBefore + i, q, channelHistory);
+        storeOutput(out[c] + i, result, states[c] + i + 1);
+    };
+    vectorsWithWalk(frames, plan.next, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+        output(0, historyLeft, i);
+        output(1, historyRight, i);
+    });
+    history[0] = historyLeft;
+    history[1] = historyRight;
 }
 
 // The history after a block of more than four samples: the last sample's h0
@@ -252,27 +286,43 @@ TAVELMORINE_AVX2_INLINE void storeHistoryFrom(const double* h0, ChannelState& st
 
 // drive 0: the guarded input, dithered in the float form.
 template <typename Sample>
-TAVELMORINE_AVX2 void guardChunk(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
-                                 int frames, const StereoNoise& noise, NoiseChunkAvx2* next) noexcept {
-    const auto output = [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
-        __m256d left = load(inLeft + i);
-        __m256d right = load(inRight + i);
-        guard<sizeof(Sample) == sizeof(float)>(left, right, noise, i);
+TAVELMORINE_AVX2 void guardChunk(const Sample* const (&in)[2], Sample* const (&out)[2], int frames,
+                                 const NoisePlan& plan) noexcept {
+    const StereoNoise& noise = *plan.states;
+    const std::uint32_t* const states[2] = {noise.left, noise.right};
+    // Both inputs of a frame are read before either output is written: the
+    // host may pass crossed buffers.
+    const auto guardedInput = [&](int c, const Sample* from, int i)
+        __attribute__((target("avx2,fma,bmi2"), always_inline)) { return guarded<Sample>(load(from), states[c] + i); };
+    const auto output = [&](int c, __m256d sample, int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         if constexpr (sizeof(Sample) == sizeof(float)) {
             // Unsaturated, a guarded sample is at least 1.18e-23 or NaN: never a float zero.
-            _mm_storeu_ps(outLeft + i, dither<false>(left, noise.left + i + 1));
-            _mm_storeu_ps(outRight + i, dither<false>(right, noise.right + i + 1));
+            _mm_storeu_ps(out[c] + i, dither<false>(sample, states[c] + i + 1));
         } else {
-            _mm256_storeu_pd(outLeft + i, left);
-            _mm256_storeu_pd(outRight + i, right);
+            _mm256_storeu_pd(out[c] + i, sample);
         }
     };
-    NoiseWalk walk;
-    for (int i = 0; i < frames; i += 8) {
-        walkNext(next, walk, i);
-        output(i);
-        if (i + 4 < frames) output(i + 4);
+    if (plan.pending == nullptr) {
+        startNext(plan);
+        vectorsWithWalk(frames, plan.next, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+            const __m256d left = guardedInput(0, in[0] + i, i), right = guardedInput(1, in[1] + i, i);
+            output(0, left, i);
+            output(1, right, i);
+        });
+        return;
     }
+    // The chunk's own walk runs during the left channel, which needs no right
+    // states; the right input is copied as it goes, before the left output
+    // can overwrite it (the host may pass crossed buffers).
+    alignas(32) Sample rightInput[kNoiseChunkFrames];
+    vectorsWithWalk(frames, plan.pending, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+        std::memcpy(rightInput + i, in[1] + i, 4 * sizeof(Sample));
+        output(0, guardedInput(0, in[0] + i, i), i);
+    });
+    startNext(plan);
+    vectorsWithWalk(frames, plan.next, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+        output(1, guardedInput(1, rightInput + i, i), i);
+    });
 }
 
 template <typename Sample>
@@ -282,46 +332,48 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
     if (frames <= 0) return;
     const bool saturating = drive != 0.0;
     const __m256d driveVector = _mm256_set1_pd(drive);
-    History historyLeft = loadHistory(left), historyRight = loadHistory(right);
+    History history[2] = {loadHistory(left), loadHistory(right)};
     ChunkQuotients quotients;
-    // Each chunk's noise is ready before the chunk: the first one's formed
-    // here, every later full one's prepared before and walked during the
-    // chunk before it, a short last one's formed in one go.
     NoiseChunkAvx2 noise[2];
     int current = 0;
     const int vectorFrames = frames & ~3;
-    if (vectorFrames > 0) {
-        runStereoNoiseAvx2(left.noise, right.noise, vectorFrames < kNoiseChunkFrames ? vectorFrames : kNoiseChunkFrames,
-                           noise[0].states);
+    // The first chunk's noise: prepared here and walked during the chunk, or
+    // formed in one go if the chunk is short.
+    const int firstFrames = vectorFrames < kNoiseChunkFrames ? vectorFrames : kNoiseChunkFrames;
+    const bool firstPending = firstFrames >= kVectorNoiseFrames;
+    if (firstPending) {
+        prepareStereoNoiseAvx2(left.noise, right.noise, noise[0]);
+        left.noise = noise[0].states.left[firstFrames];
+    } else if (firstFrames > 0) {
+        runStereoNoise(left.noise, right.noise, firstFrames, noise[0].states);
     }
     for (int done = 0; done < vectorFrames;) {
         const int chunk = vectorFrames - done < kNoiseChunkFrames ? vectorFrames - done : kNoiseChunkFrames;
         const int after = vectorFrames - done - chunk;
-        NoiseChunkAvx2* next = nullptr;
-        if (after >= kNoiseChunkFrames) {
-            next = &noise[current ^ 1];
-            prepareStereoNoiseAvx2(left.noise, right.noise, *next);
-        } else if (after > 0) {
-            runStereoNoise(left.noise, right.noise, after, noise[current ^ 1].states);
-        }
-        const StereoNoise& states = noise[current].states;
-        const Sample* inLeft = inputs[0] + done;
-        const Sample* inRight = inputs[1] + done;
-        Sample* outLeft = outputs[0] + done;
-        Sample* outRight = outputs[1] + done;
+        const int nextFrames = after < kNoiseChunkFrames ? after : kNoiseChunkFrames;
+        NoiseChunkAvx2& nextChunk = noise[current ^ 1];
+        const NoisePlan plan{&noise[current].states,
+                             chunk,
+                             done == 0 && firstPending ? &noise[current] : nullptr,
+                             nextFrames >= kVectorNoiseFrames ? &nextChunk : nullptr,
+                             &nextChunk.states,
+                             nextFrames,
+                             &left.noise,
+                             &right.noise};
+        const Sample* const in[2] = {inputs[0] + done, inputs[1] + done};
+        Sample* const out[2] = {outputs[0] + done, outputs[1] + done};
         if (saturating) {
-            saturateChunk(inLeft, inRight, outLeft, outRight, chunk, done == 0, driveVector, states, historyLeft,
-                          historyRight, quotients, next);
+            saturateChunk(in, out, chunk, done == 0, driveVector, plan, history, quotients);
         } else {
-            guardChunk(inLeft, inRight, outLeft, outRight, chunk, states, next);
+            guardChunk(in, out, chunk, plan);
         }
-        if (next != nullptr) right.noise = next->states.right[kNoiseChunkFrames];
+        if (plan.next != nullptr) right.noise = plan.next->states.right[nextFrames];
         current ^= 1;
         done += chunk;
         if (saturating && done == vectorFrames) {
             if (vectorFrames == 4) {
-                storeHistory(historyLeft, left);
-                storeHistory(historyRight, right);
+                storeHistory(history[0], left);
+                storeHistory(history[1], right);
             } else {
                 storeHistoryFrom(quotients.h0[0] + ChunkQuotients::kBefore + chunk - 4, left);
                 storeHistoryFrom(quotients.h0[1] + ChunkQuotients::kBefore + chunk - 4, right);

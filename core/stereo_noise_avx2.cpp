@@ -97,38 +97,39 @@ TAVELMORINE_NOISE_AVX2_INLINE std::uint32_t lastLane(__m256i v) noexcept {
 
 // Right segments 8..15 start 128 steps along: one jump, then both halves'
 // starts in parallel.
-TAVELMORINE_NOISE_AVX2_INLINE void prepare(std::uint32_t& left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE void prepare(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept {
     __m256i lanes[3] = {segmentStarts(left), segmentStarts(right), segmentStarts(jumpWith(kJumpVector, right))};
     std::uint32_t* const out[3] = {chunk.states.left, chunk.orbit, chunk.orbit + kNoiseChunkFrames};
     // left[0..127] with their biased copies and orbit[0..255]; the states
     // after them are the last lanes advanced.
     orbitRuns(lanes, out, chunk.biasedLeft, kSignedCloseBias);
-    left = lastLane(lanes[0]);
+    const std::uint32_t leftAfter = lastLane(lanes[0]);
     chunk.orbit[2 * kNoiseChunkFrames] = lastLane(lanes[2]);
-    chunk.states.left[kNoiseChunkFrames] = left;
-    chunk.biasedLeft[kNoiseChunkFrames] = left + kSignedCloseBias;
+    chunk.states.left[kNoiseChunkFrames] = leftAfter;
+    chunk.biasedLeft[kNoiseChunkFrames] = leftAfter + kSignedCloseBias;
     chunk.states.right[0] = right;
 }
 
 }  // namespace
 
-TAVELMORINE_NOISE_AVX2 void prepareStereoNoiseAvx2(std::uint32_t& left, std::uint32_t right,
+TAVELMORINE_NOISE_AVX2 void prepareStereoNoiseAvx2(std::uint32_t left, std::uint32_t right,
                                                    NoiseChunkAvx2& chunk) noexcept {
     prepare(left, right, chunk);
 }
 
 TAVELMORINE_NOISE_AVX2 void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_t& right, int frames,
                                                StereoNoise& states) noexcept {
-    if (frames < kNoiseChunkFrames) {
+    if (frames < kVectorNoiseFrames) {
         runStereoNoise(left, right, frames, states);
         return;
     }
     NoiseChunkAvx2 chunk;
     prepare(left, right, chunk);
     NoiseWalk walk;
-    for (int first = 1; first <= kNoiseChunkFrames; first += 8) walkStereoNoiseAvx2(chunk, walk, first);
+    for (int first = 1; first <= frames; first += 8) walkStereoNoiseAvx2(chunk, walk, first);
     states = chunk.states;
-    right = states.right[kNoiseChunkFrames];
+    left = states.left[frames];
+    right = states.right[frames];
 }
 
 }  // namespace tavelmorine

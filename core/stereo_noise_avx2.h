@@ -51,10 +51,18 @@ struct NoiseWalk {
     std::size_t offset = 0;
 };
 
+// A chunk may also be short: the states of its frames are the first ones of
+// a full chunk's, so both steps run as for a full one and the walk stops
+// after the eight-frame step that covers the last frame. Below this many
+// frames the scalar form costs less than forming a whole chunk's orbits.
+inline constexpr int kVectorNoiseFrames = 32;
+
 // Step 1, from the states before the chunk: fills chunk.orbit,
-// chunk.biasedLeft, chunk.states.left and chunk.states.right[0], and
-// advances left to the state after the chunk.
-void prepareStereoNoiseAvx2(std::uint32_t& left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept;
+// chunk.biasedLeft, chunk.states.left[0 .. kNoiseChunkFrames] and
+// chunk.states.right[0]. The left state after n frames is then
+// chunk.states.left[n], the right one chunk.states.right[n] once the walk has
+// passed frame n.
+void prepareStereoNoiseAvx2(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept;
 
 namespace noise_avx2 {
 
