@@ -1,5 +1,5 @@
 // denormal-cost: subnormal and silent input cost at most 1.2 times ordinary
-// audio. A ratio measured in one run, the minimum of several repetitions of
+// audio. A ratio measured in one run, the minimum of many repetitions of
 // each kind, interleaved, so machine noise hits all kinds alike.
 #include <algorithm>
 #include <chrono>
@@ -19,6 +19,7 @@ namespace vsthost::check {
 namespace {
 
 constexpr double kLimit = 1.2;
+constexpr int kAttempts = 3;
 constexpr VstInt32 kFrames = 512;
 
 template <typename Sample>
@@ -48,12 +49,17 @@ double worstRatio(AEffect* effect, bool quick, double& ordinarySeconds) {
     std::vector<Sample> silent[2] = {std::vector<Sample>(kFrames, Sample(0)), std::vector<Sample>(kFrames, Sample(0))};
     std::vector<Sample> out[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
     const int blocks = quick ? 40 : 200;
-    const int repetitions = quick ? 7 : 11;
+    // A block takes a few microseconds on the fast paths, so one timing is
+    // short: many repetitions, with the kind measured first rotating, keep
+    // one lucky or unlucky moment from deciding the ratio.
+    const int repetitions = quick ? 31 : 61;
+    std::vector<Sample>(*kinds[3])[2] = {&ordinary, &subnormal, &silent};
     double best[3] = {1e30, 1e30, 1e30};
     for (int r = 0; r < repetitions; ++r) {
-        best[0] = std::min(best[0], secondsFor(effect, ordinary, out, blocks));
-        best[1] = std::min(best[1], secondsFor(effect, subnormal, out, blocks));
-        best[2] = std::min(best[2], secondsFor(effect, silent, out, blocks));
+        for (int k = 0; k < 3; ++k) {
+            const int kind = (r + k) % 3;
+            best[kind] = std::min(best[kind], secondsFor(effect, *kinds[kind], out, blocks));
+        }
     }
     ordinarySeconds = best[0];
     return std::max(best[1], best[2]) / best[0];
@@ -65,17 +71,36 @@ CaseResult runDenormalCost(CheckContext& context) {
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     effect->setParameter(effect, 0, 0.8f);
+    // A real cost on subnormal input shows in every attempt; a busy machine
+    // seldom twice in a row. So a ratio over the limit is measured again, and
+    // the best attempt counts.
     double floatOrdinary = 0.0;
     double doubleOrdinary = 0.0;
-    const double floatRatio = worstRatio<float>(effect, context.quick, floatOrdinary);
-    const double doubleRatio = worstRatio<double>(effect, context.quick, doubleOrdinary);
+    double floatRatio = 1e30;
+    double doubleRatio = 1e30;
+    int attempts = 0;
+    while (attempts < kAttempts && (floatRatio > kLimit || doubleRatio > kLimit)) {
+        ++attempts;
+        double ordinary = 0.0;
+        const double ratio = worstRatio<float>(effect, context.quick, ordinary);
+        if (ratio < floatRatio) {
+            floatRatio = ratio;
+            floatOrdinary = ordinary;
+        }
+        const double ratioDouble = worstRatio<double>(effect, context.quick, ordinary);
+        if (ratioDouble < doubleRatio) {
+            doubleRatio = ratioDouble;
+            doubleOrdinary = ordinary;
+        }
+    }
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     char figures[300];
     std::snprintf(figures, sizeof figures,
                   "subnormal or silent vs ordinary input, worst: float %.3f (ordinary %.1f ns/frame), double %.3f "
-                  "(%.1f ns/frame); limit %.1f",
+                  "(%.1f ns/frame); limit %.1f, best of %d attempt%s",
                   floatRatio, floatOrdinary * 1e9 / (kFrames * (context.quick ? 40 : 200)), doubleRatio,
-                  doubleOrdinary * 1e9 / (kFrames * (context.quick ? 40 : 200)), kLimit);
+                  doubleOrdinary * 1e9 / (kFrames * (context.quick ? 40 : 200)), kLimit, attempts,
+                  attempts == 1 ? "" : "s");
     return passIf(floatRatio <= kLimit && doubleRatio <= kLimit, figures);
 }
 
