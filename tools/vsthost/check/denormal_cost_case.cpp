@@ -28,8 +28,10 @@ double secondsFor(AEffect* effect, std::vector<Sample> (&in)[2], std::vector<Sam
     Sample* outputs[2] = {out[0].data(), out[1].data()};
     const auto started = std::chrono::steady_clock::now();
     for (int block = 0; block < blocks; ++block) {
-        if constexpr (sizeof(Sample) == 4) effect->processReplacing(effect, inputs, outputs, kFrames);
-        else effect->processDoubleReplacing(effect, inputs, outputs, kFrames);
+        if constexpr (sizeof(Sample) == 4)
+            effect->processReplacing(effect, inputs, outputs, kFrames);
+        else
+            effect->processDoubleReplacing(effect, inputs, outputs, kFrames);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
