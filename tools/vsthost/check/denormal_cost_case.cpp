@@ -36,9 +36,14 @@ double secondsFor(AEffect* effect, std::vector<Sample> (&in)[2], std::vector<Sam
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-// Worst of (subnormal, silent) over ordinary, for one precision.
+struct Cost {
+    double ratio = 1e30;      // worst of (subnormal, silent) over ordinary
+    double ordinaryNs = 0.0;  // ordinary audio, per frame
+};
+
+// The cost of quiet input for one precision.
 template <typename Sample>
-double worstRatio(AEffect* effect, bool quick, double& ordinarySeconds) {
+Cost quietCost(AEffect* effect, bool quick) {
     std::mt19937 random(5);
     std::vector<Sample> ordinary[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
     fillOrdinary(ordinary[0], kFrames, random, 0.5);
@@ -63,8 +68,13 @@ double worstRatio(AEffect* effect, bool quick, double& ordinarySeconds) {
             best[kind] = std::min(best[kind], secondsFor(effect, *kinds[kind], out, blocks));
         }
     }
-    ordinarySeconds = best[0];
-    return std::max(best[1], best[2]) / best[0];
+    return {std::max(best[1], best[2]) / best[0], best[0] * 1e9 / (kFrames * blocks)};
+}
+
+template <typename Sample>
+void measureAgain(AEffect* effect, bool quick, Cost& best) {
+    const Cost cost = quietCost<Sample>(effect, quick);
+    if (cost.ratio < best.ratio) best = cost;
 }
 
 CaseResult runDenormalCost(CheckContext& context) {
@@ -76,34 +86,21 @@ CaseResult runDenormalCost(CheckContext& context) {
     // A real cost on subnormal input shows in every attempt; a busy machine
     // seldom twice in a row. So a ratio over the limit is measured again, and
     // the best attempt counts.
-    double floatOrdinary = 0.0;
-    double doubleOrdinary = 0.0;
-    double floatRatio = 1e30;
-    double doubleRatio = 1e30;
+    Cost floatCost, doubleCost;
     int attempts = 0;
-    while (attempts < kAttempts && (floatRatio > kLimit || doubleRatio > kLimit)) {
+    while (attempts < kAttempts && (floatCost.ratio > kLimit || doubleCost.ratio > kLimit)) {
         ++attempts;
-        double ordinary = 0.0;
-        const double ratio = worstRatio<float>(effect, context.quick, ordinary);
-        if (ratio < floatRatio) {
-            floatRatio = ratio;
-            floatOrdinary = ordinary;
-        }
-        const double ratioDouble = worstRatio<double>(effect, context.quick, ordinary);
-        if (ratioDouble < doubleRatio) {
-            doubleRatio = ratioDouble;
-            doubleOrdinary = ordinary;
-        }
+        measureAgain<float>(effect, context.quick, floatCost);
+        measureAgain<double>(effect, context.quick, doubleCost);
     }
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     char figures[300];
     std::snprintf(figures, sizeof figures,
                   "subnormal or silent vs ordinary input, worst: float %.3f (ordinary %.1f ns/frame), double %.3f "
                   "(%.1f ns/frame); limit %.1f, best of %d attempt%s",
-                  floatRatio, floatOrdinary * 1e9 / (kFrames * (context.quick ? 40 : 200)), doubleRatio,
-                  doubleOrdinary * 1e9 / (kFrames * (context.quick ? 40 : 200)), kLimit, attempts,
+                  floatCost.ratio, floatCost.ordinaryNs, doubleCost.ratio, doubleCost.ordinaryNs, kLimit, attempts,
                   attempts == 1 ? "" : "s");
-    return passIf(floatRatio <= kLimit && doubleRatio <= kLimit, figures);
+    return passIf(floatCost.ratio <= kLimit && doubleCost.ratio <= kLimit, figures);
 }
 
 const CaseRegistration registration{CheckCase{
