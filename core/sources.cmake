@@ -7,5 +7,5 @@ set(TAVELMORINE_CORE_SOURCES
     stereo_block_avx2.cpp
     stereo_noise.cpp
     stereo_noise_avx2.cpp
-    channel_block.cpp)
+    channel_extended_dither.cpp)
 list(TRANSFORM TAVELMORINE_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "denormal_modes.h"
 
 AUEffectBase::AUEffectBase(ComponentInstance instance, bool inProcessesInPlace)
     : AUBase(instance, 1, 1), mProcessesInPlace(inProcessesInPlace) {}
@@ -173,9 +172,6 @@ OSStatus AUEffectBase::Render(AudioUnitRenderActionFlags& ioActionFlags, const A
     if (ProcessesInPlace()) output->SetBufferList(inList);
     AudioBufferList& outList = output->GetBufferList();
 
-    // The kernels never compute on subnormal numbers; the host's own modes
-    // come back when the render returns.
-    DenormalModes denormalModes;
     mBlockInputSilent = IsInputSilent(inputFlags, frames);
 
     UInt32 eventCount = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Tavelmorine.h"
+#include "tavelmorine.h"
 #include "bits.h"
 #include "reference.h"
 #include "test_hooks.h"
@@ -75,6 +75,6 @@ TEST(TavelmorineKernel, ResetClearsHistoryAndReseeds) {
     kernels.first->Process(samples.data(), out.data(), 128, 1, silence);
     auto state = reference::seeded(0u - 17u);
     std::vector<float> expected(128);
-    tavelmorine::processChannelFloat(samples.data(), expected.data(), 128, 1, tavelmorine::driveFromAsym(1.0f), state);
+    tavelmorine::processChannelExtendedDither(samples.data(), expected.data(), 128, 1, tavelmorine::driveFromAsym(1.0f), state);
     for (std::size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(sameBits(expected[i], out[i])) << i;
 }

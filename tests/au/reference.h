@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/channel_block.h"
+#include "core/channel_extended_dither.h"
 #include "core/channel_saturator.h"
 
 namespace reference {
@@ -33,7 +33,7 @@ inline std::vector<float> process(tavelmorine::ChannelState& state, const float*
                                   float asym) {
     std::vector<float> output(frames);
     FlushToZero modes;
-    tavelmorine::processChannelFloat(input, output.data(), frames, 1, tavelmorine::driveFromAsym(asym), state);
+    tavelmorine::processChannelExtendedDither(input, output.data(), frames, 1, tavelmorine::driveFromAsym(asym), state);
     return output;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bits.h"
-#include "core/channel_block.h"
+#include "core/channel_extended_dither.h"
 #include "core/channel_saturator.h"
 #include "core/dither.h"
 #include "core/noise.h"
@@ -232,8 +232,8 @@ TEST(ChannelBlock, StrideAndInPlaceMatchTheSampleSteps) {
     a.noise = b.noise = manual.noise = 0xFFFF8001u;
     const double drive = driveFromAsym(0.1f);
     std::vector<float> separate(200);
-    processChannelFloat(channel.data(), separate.data(), 200, 1, drive, a);
-    processChannelFloat(interleaved.data(), interleaved.data(), 200, 2, drive, b);
+    processChannelExtendedDither(channel.data(), separate.data(), 200, 1, drive, a);
+    processChannelExtendedDither(interleaved.data(), interleaved.data(), 200, 2, drive, b);
     for (int i = 0; i < 200; ++i) {
         const double r = saturateSample(manual, guardDenormal(channel[i], manual.noise), drive);
         advanceNoise(manual.noise);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "macos/audio_unit_calls.h"
+#include "macos_on_linux/audio_unit_calls.h"
 
 namespace auhost {
 

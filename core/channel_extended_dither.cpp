@@ -1,4 +1,4 @@
-#include "channel_block.h"
+#include "channel_extended_dither.h"
 
 #include "channel_saturator.h"
 #include "dither.h"
@@ -6,8 +6,8 @@
 
 namespace tavelmorine {
 
-void processChannelFloat(const float* source, float* destination, std::uint32_t frames,
-                         std::uint32_t stride, double drive, ChannelState& state) noexcept {
+void processChannelExtendedDither(const float* source, float* destination, std::uint32_t frames,
+                                  std::uint32_t stride, double drive, ChannelState& state) noexcept {
     for (std::uint32_t i = 0; i < frames; ++i) {
         double sample = *source;
         sample = guardDenormal(sample, state.noise);

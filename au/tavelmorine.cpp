@@ -1,7 +1,8 @@
-#include "Tavelmorine.h"
+#include "tavelmorine.h"
 
 #include "TavelmorineAUMetadata.h"
-#include "core/channel_block.h"
+#include "core/channel_extended_dither.h"
+#include "denormal_modes.h"
 #include "core/channel_saturator.h"
 #include "core/noise.h"
 
@@ -24,7 +25,7 @@ Tavelmorine::Tavelmorine(ComponentInstance instance) : AUEffectBase(instance, tr
 
 OSStatus Tavelmorine::Version() { return static_cast<OSStatus>(tavelmorine::au::kComponentVersion); }
 
-OSStatus Tavelmorine::Initialize() {  // any thread, not during render
+OSStatus Tavelmorine::Initialize() {
     const OSStatus result = AUEffectBase::Initialize();
     if (result == noErr) Reset(kAudioUnitScope_Global, 0);
     return result;
@@ -62,6 +63,15 @@ Float64 Tavelmorine::GetLatency() { return (1.0 / GetSampleRate()) * 0.0; }
 
 Float64 Tavelmorine::GetTailTime() { return (1.0 / GetSampleRate()) * 0.0; }
 
+OSStatus Tavelmorine::Render(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& timeStamp,
+                             UInt32 frames) {
+    // The kernels' arithmetic treats subnormal operands and results as zero,
+    // as the Audio Unit form of the effect is defined; the host's own modes
+    // come back when the render returns.
+    const DenormalModes denormalModes;
+    return AUEffectBase::Render(ioActionFlags, timeStamp, frames);
+}
+
 AUKernelBase* Tavelmorine::NewKernel() { return new TavelmorineKernel(this); }
 
 void Tavelmorine::TavelmorineKernel::Reset() {
@@ -73,5 +83,5 @@ void Tavelmorine::TavelmorineKernel::Process(const Float32* source, Float32* des
                                              UInt32 channelCount, bool&) {
     // "Asym" is read once per call, so a change lands on a block boundary.
     const double drive = tavelmorine::driveFromAsym(mAudioUnit->GetParameter(kParameterAsym));
-    tavelmorine::processChannelFloat(source, destination, frames, channelCount, drive, mState);
+    tavelmorine::processChannelExtendedDither(source, destination, frames, channelCount, drive, mState);
 }

@@ -10,8 +10,15 @@ public:
     explicit Tavelmorine(ComponentInstance instance);
     ~Tavelmorine() override = default;
 
+    // any thread; never change after construction
     OSStatus Version() override;
+    bool SupportsTail() override { return true; }
+
+    // any thread, not during render; the host serialises these
     OSStatus Initialize() override;
+    AUKernelBase* NewKernel() override;
+
+    // any thread
     OSStatus GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                              UInt32& outDataSize, Boolean& outWritable) override;
     OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
@@ -20,8 +27,11 @@ public:
     OSStatus GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id, CFArrayRef* strings) override;
     Float64 GetLatency() override;
     Float64 GetTailTime() override;
-    bool SupportsTail() override { return true; }
-    AUKernelBase* NewKernel() override;
+
+    // audio thread: the whole render, kernels included, with flush-to-zero
+    // and denormals-are-zero on
+    OSStatus Render(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& timeStamp,
+                    UInt32 frames) override;
 
     // One channel: the saturator with its history, the noise guard and the
     // extended-precision dither, on samples channelCount floats apart.
