@@ -1,29 +1,30 @@
 #include "tavelmorine.h"
 
-#include "TavelmorineAUMetadata.h"
 #include "core/channel_extended_dither.h"
 #include "denormal_modes.h"
+#include "effect_info.h"
+#include "au_product_checks.h"
 #include "core/channel_saturator.h"
 #include "core/noise.h"
 
 namespace {
 
-constexpr AudioUnitParameterID kParameterAsym = 0;
-constexpr AudioUnitParameterValue kAsymDefault = 0.5f;
-// Static and never released: the host gets it without the release flag.
-const CFStringRef kParameterAName = CFSTR("Asym");
+namespace product = tavelmorine::info;
 
-static_assert(tavelmorine::au::kComponentVersion == 0x00010000, "the registration and Version() disagree");
+constexpr AudioUnitParameterID kParameterAsym = product::kParameterAsym;
+constexpr const product::ParameterInfo& kAsym = product::kParameters[kParameterAsym];
+// Static and never released: the host gets it without the release flag.
+const CFStringRef kParameterAName = CFSTR(TAVELMORINE_PARAMETER_ASYM_NAME);
 
 }  // namespace
 
 Tavelmorine::Tavelmorine(ComponentInstance instance) : AUEffectBase(instance, true) {
     CreateElements();
     Globals()->UseIndexedParameters(1);
-    AUEffectBase::SetParameter(kParameterAsym, kAsymDefault);
+    AUEffectBase::SetParameter(kParameterAsym, kAsym.defaultValue);
 }
 
-OSStatus Tavelmorine::Version() { return static_cast<OSStatus>(tavelmorine::au::kComponentVersion); }
+OSStatus Tavelmorine::Version() { return static_cast<OSStatus>(product::au::kComponentVersion); }
 
 OSStatus Tavelmorine::Initialize() {
     const OSStatus result = AUEffectBase::Initialize();
@@ -49,9 +50,9 @@ OSStatus Tavelmorine::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterI
     info.flags |= kAudioUnitParameterFlag_HasCFNameString;
     CFStringGetCString(kParameterAName, info.name, sizeof(info.name), kCFStringEncodingUTF8);
     info.unit = kAudioUnitParameterUnit_Generic;
-    info.minValue = 0.0f;
-    info.maxValue = 1.0f;
-    info.defaultValue = kAsymDefault;
+    info.minValue = kAsym.minValue;
+    info.maxValue = kAsym.maxValue;
+    info.defaultValue = kAsym.defaultValue;
     return noErr;
 }
 

@@ -8,14 +8,18 @@
 #include "bounded_string.h"
 #include "core/noise.h"
 #include "core/stereo_block.h"
-#include "tavelmorine_identity.h"
+#include "effect_info.h"
+#include "vst_product_checks.h"
 
-namespace id = tavelmorine::identity;
+namespace product = tavelmorine::info;
 
 namespace {
 
-constexpr VstInt32 kChunkSize = sizeof(float);
-constexpr VstInt32 kAsymIndex = 0;
+constexpr VstInt32 kChunkSize = product::kChunkSize;
+constexpr VstInt32 kAsymIndex = product::kParameterAsym;
+// A plain effect: no programs of its own, the chunk carries the setting.
+constexpr VstInt32 kNumPrograms = 0;
+constexpr const product::ParameterInfo& kAsym = product::kParameters[kAsymIndex];
 
 }  // namespace
 
@@ -30,18 +34,18 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
 }
 
 Tavelmorine::Tavelmorine(audioMasterCallback master)
-    : AudioEffectX(master, id::kNumPrograms, id::kNumParams), canDoSet(), asym(0.5f), left(), right() {
+    : AudioEffectX(master, kNumPrograms, product::kParameterCount), canDoSet(), asym(kAsym.defaultValue), left(), right() {
     // The right seed follows the left one in the thread's rand sequence.
     tavelmorine::seedNoise(left);
     tavelmorine::seedNoise(right);
-    for (const char* capability : id::kCanDo) canDoSet.emplace(capability);
-    setNumInputs(id::kNumInputs);
-    setNumOutputs(id::kNumOutputs);
-    setUniqueID(id::kUniqueID);
+    for (const char* capability : product::vst::kCanDo) canDoSet.emplace(capability);
+    setNumInputs(product::vst::kNumInputs);
+    setNumOutputs(product::vst::kNumOutputs);
+    setUniqueID(product::vst::kUniqueID);
     canProcessReplacing(true);
     canDoubleReplacing(true);
     programsAreChunks(true);
-    copyBoundedString(programName, id::kDefaultProgramName, kVstMaxProgNameLen);
+    copyBoundedString(programName, product::vst::kDefaultProgramName, kVstMaxProgNameLen);
 }
 
 Tavelmorine::~Tavelmorine() = default;
@@ -74,7 +78,7 @@ void Tavelmorine::getProgramName(char* name) {
 }
 
 void Tavelmorine::getParameterLabel(VstInt32 index, char* label) {
-    if (index == kAsymIndex) copyBoundedString(label, id::kParameterALabel, kVstMaxParamStrLen);
+    if (index == kAsymIndex) copyBoundedString(label, kAsym.label, kVstMaxParamStrLen);
 }
 
 void Tavelmorine::getParameterDisplay(VstInt32 index, char* text) {
@@ -82,7 +86,7 @@ void Tavelmorine::getParameterDisplay(VstInt32 index, char* text) {
 }
 
 void Tavelmorine::getParameterName(VstInt32 index, char* text) {
-    if (index == kAsymIndex) copyBoundedString(text, id::kParameterAName, kVstMaxParamStrLen);
+    if (index == kAsymIndex) copyBoundedString(text, kAsym.name, kVstMaxParamStrLen);
 }
 
 VstInt32 Tavelmorine::getChunk(void** data, bool /*isPreset*/) {
@@ -102,31 +106,31 @@ VstInt32 Tavelmorine::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/)
     // A NaN holds no setting and would silence the effect with NaN output
     // for good; it leaves the current value as it is.
     if (std::isnan(value)) return 0;
-    if (value < 0.0f) value = 0.0f;
-    else if (value > 1.0f) value = 1.0f;
+    if (value < kAsym.minValue) value = kAsym.minValue;
+    else if (value > kAsym.maxValue) value = kAsym.maxValue;
     asym.store(value, std::memory_order_relaxed);
     return 0;
 }
 
 bool Tavelmorine::getEffectName(char* name) {
-    copyBoundedString(name, id::kEffectName, kVstMaxEffectNameLen);
+    copyBoundedString(name, product::kEffectName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool Tavelmorine::getVendorString(char* text) {
-    copyBoundedString(text, id::kVendorString, kVstMaxVendorStrLen);
+    copyBoundedString(text, product::kVendorName, kVstMaxVendorStrLen);
     return true;
 }
 
 bool Tavelmorine::getProductString(char* text) {
-    copyBoundedString(text, id::kProductString, kVstMaxProductStrLen);
+    copyBoundedString(text, product::kProductName, kVstMaxProductStrLen);
     return true;
 }
 
-VstInt32 Tavelmorine::getVendorVersion() { return id::kVendorVersion; }
+VstInt32 Tavelmorine::getVendorVersion() { return product::vst::kVendorVersion; }
 
 VstInt32 Tavelmorine::canDo(char* text) {
     return canDoSet.find(std::string_view(text)) != canDoSet.end() ? 1 : -1;
 }
 
-VstInt32 Tavelmorine::getPlugCategory() { return id::kPlugCategory; }
+VstInt32 Tavelmorine::getPlugCategory() { return kPlugCategEffect; }

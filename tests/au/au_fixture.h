@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TavelmorineAUMetadata.h"
+#include "effect_info.h"
 #include "au_host.h"
 
 class AudioUnitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::au::kEntryName,
+        component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::info::au::kEntryName,
                                                   auhost::tavelmorineDescription(), error);
         ASSERT_TRUE(component) << error;
     }

@@ -188,9 +188,9 @@ TEST_F(AudioUnitTest, ClassInfoHoldsTheStandardKeys) {
     ASSERT_EQ(CFGetTypeID(state), CFDictionaryGetTypeID());
     const auto dictionary = static_cast<CFDictionaryRef>(state);
     EXPECT_EQ(numberFor(dictionary, "version"), 0);
-    EXPECT_EQ(static_cast<OSType>(numberFor(dictionary, "type")), tavelmorine::au::kComponentType);
-    EXPECT_EQ(static_cast<OSType>(numberFor(dictionary, "subtype")), tavelmorine::au::kComponentSubType);
-    EXPECT_EQ(static_cast<OSType>(numberFor(dictionary, "manufacturer")), tavelmorine::au::kComponentManufacturer);
+    EXPECT_EQ(static_cast<OSType>(numberFor(dictionary, "type")), tavelmorine::info::au::kComponentType);
+    EXPECT_EQ(static_cast<OSType>(numberFor(dictionary, "subtype")), tavelmorine::info::au::kComponentSubType);
+    EXPECT_EQ(static_cast<OSType>(numberFor(dictionary, "manufacturer")), tavelmorine::info::au::kComponentManufacturer);
     EXPECT_EQ(CFDictionaryGetCount(dictionary), 6) << "no render-quality, cpu-load or element-name";
 
     const auto data = static_cast<CFDataRef>(CFDictionaryGetValue(dictionary, CFSTR("data")));
@@ -308,7 +308,7 @@ TEST_F(AudioUnitTest, ClassInfoDataIsReadOnlyAsFarAsItGoes) {
 
 TEST(AudioUnitOpen, AllocationFailureDuringOpenIsReportedAndLeavesTheLockFree) {
     std::string error;
-    auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::au::kEntryName,
+    auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::info::au::kEntryName,
                                                    auhost::tavelmorineDescription(), error);
     ASSERT_TRUE(component) << error;
     // Fail the first, second, ... allocation of an open until one succeeds:
@@ -343,7 +343,7 @@ TEST(AudioUnitOpen, AllocationFailureDuringOpenIsReportedAndLeavesTheLockFree) {
 
 TEST(AudioUnitOpen, CloseReleasesEverything) {
     std::string error;
-    auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::au::kEntryName,
+    auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::info::au::kEntryName,
                                                    auhost::tavelmorineDescription(), error);
     ASSERT_TRUE(component) << error;
     for (const bool initialize : {false, true}) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TavelmorineAUMetadata.h"
+#include "effect_info.h"
 
 namespace auhost {
 
@@ -170,8 +170,8 @@ OSStatus HostedAudioUnit::render(AudioUnitRenderActionFlags& flags, UInt32 frame
 }
 
 ComponentDescription tavelmorineDescription() {
-    return ComponentDescription{tavelmorine::au::kComponentType, tavelmorine::au::kComponentSubType,
-                                tavelmorine::au::kComponentManufacturer, 0, 0};
+    return ComponentDescription{tavelmorine::info::au::kComponentType, tavelmorine::info::au::kComponentSubType,
+                                tavelmorine::info::au::kComponentManufacturer, 0, 0};
 }
 
 std::string fourCharText(OSType code) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TavelmorineAUMetadata.h"
+#include "effect_info.h"
 #include "render_error.h"
 
 namespace auhost {
@@ -19,7 +19,7 @@ OSStatus BlockInput::fill(AudioUnitRenderActionFlags&, const AudioTimeStamp&, UI
 
 AuStereoProcessor::AuStereoProcessor(const std::string& componentPath) : mPath(componentPath) {
     std::string error;
-    mComponent = LoadedComponent::load(componentPath, tavelmorine::au::kEntryName, tavelmorineDescription(), error);
+    mComponent = LoadedComponent::load(componentPath, tavelmorine::info::au::kEntryName, tavelmorineDescription(), error);
     if (!mComponent) {
         throw tavelmorine::render::RenderError(componentPath + ": not an Audio Unit component this host can load (" +
                                                error + ")");

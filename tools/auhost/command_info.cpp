@@ -3,7 +3,7 @@
 
 #include "au_host.h"
 #include "commands.h"
-#include "TavelmorineAUMetadata.h"
+#include "effect_info.h"
 
 namespace auhost {
 
@@ -13,7 +13,7 @@ int commandInfo(const std::vector<std::string>& arguments) {
         return 2;
     }
     std::string error;
-    auto component = LoadedComponent::load(arguments[0], tavelmorine::au::kEntryName, tavelmorineDescription(), error);
+    auto component = LoadedComponent::load(arguments[0], tavelmorine::info::au::kEntryName, tavelmorineDescription(), error);
     if (!component) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -26,7 +26,7 @@ int commandInfo(const std::vector<std::string>& arguments) {
     const ComponentDescription& d = component->description();
     std::printf("component  %s %s %s  \"%s\"\n", fourCharText(d.componentType).c_str(),
                 fourCharText(d.componentSubType).c_str(), fourCharText(d.componentManufacturer).c_str(),
-                tavelmorine::au::kComponentName);
+                tavelmorine::info::au::kComponentName);
     const long version = unit->version();
     std::printf("version    %ld.%ld.%ld (%ld)\n", version >> 16, (version >> 8) & 0xFF, version & 0xFF, version);
     AudioUnitParameterInfo info{};
