@@ -1,8 +1,9 @@
 # Builds the fuzz target with clang and runs it: -DSOURCE=fuzz dir,
-# -DBINARY=build dir, -DARGS=extra libFuzzer options ('|'-separated).
+# -DBINARY=build dir, -DVERSION=the project version, -DARGS=extra libFuzzer options ('|'-separated).
 string(REPLACE "|" ";" ARGS "${ARGS}")
 find_program(CLANGXX NAMES clang++-14 clang++ REQUIRED)
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G Ninja -DCMAKE_CXX_COMPILER=${CLANGXX}
+                        -DTAVELMORINE_VERSION=${VERSION}
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "configuring the fuzz target failed")
