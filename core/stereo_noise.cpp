@@ -36,10 +36,13 @@ static_assert(jump(1u) == [] {
     return n;
 }());
 
+#if !defined(__x86_64__)
 // Close on the 32-bit circle: less than 2^30 apart either way, in one compare.
+// (x86-64 makes the same test in the assembly of twoDecisions.)
 inline std::uint32_t closeStates(std::uint32_t leftBiased, std::uint32_t right) noexcept {
     return (leftBiased - right) < kCloseLimit ? 1u : 0u;
 }
+#endif
 
 #if defined(__SSE2__)
 [[gnu::always_inline]] inline __m128i stepLanes(__m128i n) noexcept {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: builds every deliverable (Linux, 64-bit and 32-bit
 # Windows), runs the Linux suite (which runs the Windows builds under Wine),
-# then the sanitizer builds. Installs what is missing first.
+# the Linux suite built with clang, then the sanitizer builds. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -28,6 +28,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 ctest --preset linux -j "$jobs"
+
+# The same sources and tests with clang, the compiler of a Mac build. The
+# Wine runs and the fuzzer test the Windows builds and clang already.
+build linux-clang
+ctest --preset linux-clang -j "$jobs" -LE 'wine|fuzz'
 
 # Sanitizers: AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer
 # over the native tests; ThreadSanitizer over the tests that race threads.

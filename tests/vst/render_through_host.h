@@ -167,8 +167,8 @@ inline void expectTavelmorineInfo(std::string text) {
         "\nVST version     2.4 (2400)\n",
         "\nAudio           2 inputs, 2 outputs, latency 0 samples\n",
         "\nTail            0 samples",
-        "\nFlags           0x00001030: 32-bit processing (processReplacing); 64-bit processing "
-        "(processDoubleReplacing); saves its state as a chunk; no editor window\n",
+        ("\nFlags           0x00001030: 32-bit processing (processReplacing); 64-bit processing "
+         "(processDoubleReplacing); saves its state as a chunk; no editor window\n"),
         "\nParameters      1\n  0   name \"Asym\"     label \"\"         display \"0.500000\" value 0.5, automatable\n",
         "\n  yes           plugAsChannelInsert, plugAsSend, x2in2out\n",
         "\n  cannot tell   (none)\n",

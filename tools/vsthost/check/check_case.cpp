@@ -27,8 +27,10 @@ std::size_t rank(std::string_view name) {
 }  // namespace
 
 std::span<const CheckCase> checkCases() {
-    std::stable_sort(table().begin(), table().end(),
-                     [](const CheckCase& a, const CheckCase& b) { return rank(a.name) < rank(b.name); });
+    // Names are unique, so a plain sort by rank and name is already stable.
+    std::sort(table().begin(), table().end(), [](const CheckCase& a, const CheckCase& b) {
+        return rank(a.name) != rank(b.name) ? rank(a.name) < rank(b.name) : a.name < b.name;
+    });
     return table();
 }
 

@@ -85,8 +85,14 @@ int runProcess(std::span<const std::string> arguments) {
             throw HostError("unknown option " + option);
         }
     }
-    std::stable_sort(settings.changes.begin(), settings.changes.end(),
-                     [](const ParameterChange& a, const ParameterChange& b) { return a.block < b.block; });
+    // In block order; changes to the same block keep the order given.
+    std::vector<ParameterChange> ordered;
+    for (const ParameterChange& change : settings.changes) {
+        const auto later = std::upper_bound(ordered.begin(), ordered.end(), change,
+                                            [](const ParameterChange& a, const ParameterChange& b) { return a.block < b.block; });
+        ordered.insert(later, change);
+    }
+    settings.changes = std::move(ordered);
 
     auto library = std::make_shared<PluginLibrary>(parsed.positional[0]);
     PluginInstance instance(library);
