@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: builds every deliverable (Linux, 64-bit and 32-bit
 # Windows), runs the Linux suite (which runs the Windows builds under Wine),
-# the Linux suite built with clang, then the sanitizer builds. Installs what is missing first.
+# the Linux suite built with clang, then the sanitizer builds. Installs what
+# is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

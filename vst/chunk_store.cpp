@@ -6,7 +6,7 @@
 namespace tavelmorine {
 
 ChunkStore::~ChunkStore() {
-    for (void* block : blocks) std::free(block);
+    for (void* block : blocks_) std::free(block);
 }
 
 void* ChunkStore::handOut(const void* source, std::size_t byteCount) noexcept {
@@ -15,9 +15,9 @@ void* ChunkStore::handOut(const void* source, std::size_t byteCount) noexcept {
     void* block = std::calloc(1, byteCount);
     if (block == nullptr) return nullptr;
     std::memcpy(block, source, byteCount);
-    std::free(blocks[oldest]);
-    blocks[oldest] = block;
-    oldest = (oldest + 1) % kBlocksKept;
+    std::free(blocks_[oldest_]);
+    blocks_[oldest_] = block;
+    oldest_ = (oldest_ + 1) % kBlocksKept;
     return block;
 }
 

@@ -24,8 +24,8 @@ public:
     static constexpr int kBlocksKept = 2;
 
 private:
-    void* blocks[kBlocksKept] = {};
-    int oldest = 0;
+    void* blocks_[kBlocksKept] = {};
+    int oldest_ = 0;
 };
 
 }  // namespace tavelmorine

@@ -7,8 +7,10 @@ static_assert(sizeof(VstInt32) == 4);
 static_assert(sizeof(VstIntPtr) == sizeof(void*), "VstIntPtr is pointer-sized");
 static_assert(sizeof(ERect) == 8);
 static_assert(kEffectMagic == fourCharacterCode('V', 's', 't', 'P'));
-static_assert(fourCharacterCode('v', 'q', 'z', 'x') == 0x76717A78);
-static_assert((effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing) == 0x1030);
+// Four-character codes are big-endian: the first character in the top byte.
+static_assert(fourCharacterCode('V', 's', 't', 'P') == 0x56737450);
+static_assert(effFlagsHasEditor == 0x1 && effFlagsCanReplacing == 0x10 && effFlagsProgramChunks == 0x20);
+static_assert(effFlagsIsSynth == 0x100 && effFlagsNoSoundInStop == 0x200 && effFlagsCanDoubleReplacing == 0x1000);
 
 #define PIN(field, offset32, offset64)                                                       \
     static_assert(offsetof(AEffect, field) == (sizeof(void*) == 4 ? (offset32) : (offset64)), \
