@@ -24,6 +24,19 @@ private:
     std::size_t mSize;
 };
 
+// The first three arguments of the property and parameter selectors: which
+// property or parameter, in which scope and element.
+struct Address {
+    UInt32 id;
+    AudioUnitScope scope;
+    AudioUnitElement element;
+};
+
+Address addressIn(ComponentParameters* params) {
+    return {componentSlot<UInt32>(params, 1), componentSlot<AudioUnitScope>(params, 2),
+            componentSlot<AudioUnitElement>(params, 3)};
+}
+
 bool handlesSelector(SInt16 selector) {
     switch (selector) {
         case kComponentOpenSelect:
@@ -58,9 +71,7 @@ OSStatus AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBase* Thi
             return noErr;
 
         case kAudioUnitGetPropertyInfoSelect: {  // any thread
-            const auto id = componentSlot<AudioUnitPropertyID>(params, 1);
-            const auto scope = componentSlot<AudioUnitScope>(params, 2);
-            const auto element = componentSlot<AudioUnitElement>(params, 3);
+            const auto [id, scope, element] = addressIn(params);
             auto* outDataSize = componentSlot<UInt32*>(params, 4);
             auto* outWritable = componentSlot<Boolean*>(params, 5);
             UInt32 size = 0;
@@ -74,9 +85,7 @@ OSStatus AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBase* Thi
         }
 
         case kAudioUnitGetPropertySelect: {  // any thread
-            const auto id = componentSlot<AudioUnitPropertyID>(params, 1);
-            const auto scope = componentSlot<AudioUnitScope>(params, 2);
-            const auto element = componentSlot<AudioUnitElement>(params, 3);
+            const auto [id, scope, element] = addressIn(params);
             auto* outData = componentSlot<void*>(params, 4);
             auto* ioDataSize = componentSlot<UInt32*>(params, 5);
             if (ioDataSize == nullptr) return paramErr;
@@ -102,9 +111,7 @@ OSStatus AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBase* Thi
         }
 
         case kAudioUnitSetPropertySelect: {  // any thread, not during render
-            const auto id = componentSlot<AudioUnitPropertyID>(params, 1);
-            const auto scope = componentSlot<AudioUnitScope>(params, 2);
-            const auto element = componentSlot<AudioUnitElement>(params, 3);
+            const auto [id, scope, element] = addressIn(params);
             const auto* inData = componentSlot<const void*>(params, 4);
             const auto inDataSize = componentSlot<UInt32>(params, 5);
             if (inData == nullptr) return This->DispatchSetProperty(id, scope, element, nullptr, 0);
@@ -114,9 +121,7 @@ OSStatus AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBase* Thi
         }
 
         case kAudioUnitGetParameterSelect: {  // any thread
-            const auto id = componentSlot<AudioUnitParameterID>(params, 1);
-            const auto scope = componentSlot<AudioUnitScope>(params, 2);
-            const auto element = componentSlot<AudioUnitElement>(params, 3);
+            const auto [id, scope, element] = addressIn(params);
             auto* outValue = componentSlot<AudioUnitParameterValue*>(params, 4);
             if (outValue == nullptr) return paramErr;
             AudioUnitParameterValue value = 0.0f;
@@ -126,9 +131,7 @@ OSStatus AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBase* Thi
         }
 
         case kAudioUnitSetParameterSelect: {  // any thread
-            const auto id = componentSlot<AudioUnitParameterID>(params, 1);
-            const auto scope = componentSlot<AudioUnitScope>(params, 2);
-            const auto element = componentSlot<AudioUnitElement>(params, 3);
+            const auto [id, scope, element] = addressIn(params);
             const auto value = componentSlot<AudioUnitParameterValue>(params, 4);
             const auto offset = componentSlot<UInt32>(params, 5);
             return This->SetParameter(id, scope, element, value, offset);
