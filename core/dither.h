@@ -52,8 +52,8 @@ inline float ditherToFloat(double out, std::uint32_t noise) noexcept {
 // True when long double is the 80-bit x87 format with a 64-bit significand.
 inline constexpr bool kHasExtendedPrecision = LDBL_MANT_DIG == 64;
 
-// The Audio Unit kernel's dither: the term and the sum formed in 80-bit
-// extended precision, then rounded to double and to float. Where no extended
+// The extended-precision form of the dither: the term and the sum formed in
+// 80-bit extended precision, then rounded to double and to float. Where no extended
 // format exists the double form stands in; it differs only when a float
 // midpoint falls between the two sums.
 inline float ditherToFloatExtended(double out, std::uint32_t noise) noexcept {
