@@ -33,6 +33,9 @@ TEST(Numbers, OnlyWholeFiniteTextsCount) {
     for (const NumberCase& c : cases) {
         EXPECT_EQ(command_line::parseFiniteNumber(c.text), c.value) << "'" << c.text << "'";
     }
+    // Subnormals are finite numbers; what would round to zero is out of range.
+    EXPECT_EQ(command_line::parseFiniteNumber("1e-310"), 1e-310);
+    EXPECT_FALSE(command_line::parseFiniteNumber("1e-400"));
 }
 
 TEST(Numbers, WholeNumbersRefuseFractionsAndOverflow) {
