@@ -63,7 +63,7 @@ TEST(Numbers, OptionValuesNameTheOption) {
     }
 }
 
-constexpr command_line::OptionSpec kOptions[] = {{"--block"}, {"--case"}, {"--quick", false}};
+constexpr command_line::AcceptedOption kOptions[] = {{"--block"}, {"--case"}, {"--quick", false}};
 
 TEST(Arguments, OptionsAnywhereInBothSpellingsAndRepeatedInOrder) {
     const std::vector<std::string> words = {"--case", "a", "plug.so", "--block=64", "--quick", "in",

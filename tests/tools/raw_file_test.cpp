@@ -31,7 +31,7 @@ struct Planar {
 // What a raw file must hold bit for bit: finite values of every size, the
 // smallest subnormal, signed zeros, infinities and a NaN with a payload.
 template <typename Sample>
-Planar<Sample> specials() {
+Planar<Sample> specialValues() {
     using Limits = std::numeric_limits<Sample>;
     Planar<Sample> signal;
     signal.left = {Sample(0.5), Sample(-0.0), Limits::denorm_min(), Limits::infinity(), Sample(1) / Sample(3)};
@@ -59,7 +59,7 @@ template <typename Sample>
 void expectRoundTrip(SampleEncoding encoding) {
     TempDirectory dir;
     const std::string path = dir.file("signal.raw");
-    const Planar<Sample> signal = specials<Sample>();
+    const Planar<Sample> signal = specialValues<Sample>();
     writeRaw(path, signal, encoding);
 
     // The layout, independently of our reader: L0 R0 L1 R1 ... as stored in memory.
@@ -122,7 +122,7 @@ TEST(RawFile, ASizeThatIsNoWholeFrameIsRefused) {
 TEST(RawFile, IsChosenOnlyOnPurpose) {
     TempDirectory dir;
     const std::string path = dir.file("signal.raw");
-    writeRaw(path, specials<float>(), SampleEncoding::float32);
+    writeRaw(path, specialValues<float>(), SampleEncoding::float32);
     try {
         audio_file::AudioReader reader(path);
         FAIL() << "read headerless samples without being asked to";

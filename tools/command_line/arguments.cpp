@@ -9,15 +9,15 @@ namespace {
 
 bool isOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
 
-const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_view name) {
+const AcceptedOption* findOption(std::span<const AcceptedOption> options, std::string_view name) {
     const auto found =
-        std::find_if(options.begin(), options.end(), [name](const OptionSpec& o) { return o.name == name; });
+        std::find_if(options.begin(), options.end(), [name](const AcceptedOption& o) { return o.name == name; });
     return found == options.end() ? nullptr : &*found;
 }
 
 }  // namespace
 
-ParsedArguments parseArguments(std::span<const std::string> words, std::span<const OptionSpec> options) {
+ParsedArguments parseArguments(std::span<const std::string> words, std::span<const AcceptedOption> options) {
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -32,9 +32,9 @@ ParsedArguments parseArguments(std::span<const std::string> words, std::span<con
         }
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        const OptionSpec* spec = findOption(options, name);
-        if (spec == nullptr) throw UsageError("unknown option " + name);
-        if (!spec->takesValue) {
+        const AcceptedOption* accepted = findOption(options, name);
+        if (accepted == nullptr) throw UsageError("unknown option " + name);
+        if (!accepted->takesValue) {
             if (equals != std::string::npos) throw UsageError(name + " takes no value");
             parsed.options.emplace_back(name, "");
         } else if (equals != std::string::npos) {

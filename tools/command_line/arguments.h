@@ -10,7 +10,7 @@
 namespace tavelmorine::command_line {
 
 // One option a command takes: "--block" with a value, or "--quick" alone.
-struct OptionSpec {
+struct AcceptedOption {
     std::string_view name;
     bool takesValue = true;
 };
@@ -27,7 +27,7 @@ struct ParsedArguments {
 // between or after the paths; "--" ends the options, so a path may start
 // with dashes. Throws UsageError for an option the command does not take, a
 // value left out, or a value given to a flag.
-ParsedArguments parseArguments(std::span<const std::string> words, std::span<const OptionSpec> options);
+ParsedArguments parseArguments(std::span<const std::string> words, std::span<const AcceptedOption> options);
 
 // Throws UsageError unless the paths are exactly these, none empty:
 // "expected PLUGIN IN OUT, got 2 paths".

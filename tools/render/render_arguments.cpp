@@ -9,7 +9,7 @@ namespace {
 
 using command_line::UsageError;
 
-constexpr command_line::OptionSpec kRenderOptions[] = {
+constexpr command_line::AcceptedOption kRenderOptions[] = {
     {"--asym"}, {"--automation"}, {"--precision"}, {"--block"}, {"--format"}, {"--bits"},
 };
 

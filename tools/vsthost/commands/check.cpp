@@ -17,7 +17,7 @@ namespace vsthost {
 
 namespace {
 
-constexpr tavelmorine::command_line::OptionSpec kCheckOptions[] = {{"--quick", false}, {"--case"}};
+constexpr tavelmorine::command_line::AcceptedOption kCheckOptions[] = {{"--quick", false}, {"--case"}};
 
 int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     const auto parsed = tavelmorine::command_line::parseArguments(invocation.arguments, kCheckOptions);

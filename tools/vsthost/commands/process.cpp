@@ -36,7 +36,7 @@ namespace render = tavelmorine::render;
 using command_line::CommandError;
 using command_line::UsageError;
 
-constexpr command_line::OptionSpec kProcessOptions[] = {
+constexpr command_line::AcceptedOption kProcessOptions[] = {
     {"--precision"}, {"--block"}, {"--param"}, {"--automate"}, {"--host-version"}, {"--chunk-in"}, {"--chunk-out"},
 };
 
