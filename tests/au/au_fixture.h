@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "effect_info.h"
-#include "au_host.h"
+#include "host_buffers.h"
+#include "hosted_audio_unit.h"
+#include "hosted_component.h"
+#include "loaded_component.h"
+#include "signal_input.h"
 
 class AudioUnitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::info::au::kEntryName,
-                                                  auhost::tavelmorineDescription(), error);
+        const auhost::HostedComponent hosted = auhost::hostedComponent();
+        component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, hosted.entryName, hosted.description, error);
         ASSERT_TRUE(component) << error;
     }
     static void TearDownTestSuite() { component.reset(); }

@@ -308,8 +308,8 @@ TEST_F(AudioUnitTest, ClassInfoDataIsReadOnlyAsFarAsItGoes) {
 
 TEST(AudioUnitOpen, AllocationFailureDuringOpenIsReportedAndLeavesTheLockFree) {
     std::string error;
-    auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::info::au::kEntryName,
-                                                   auhost::tavelmorineDescription(), error);
+    const auhost::HostedComponent hosted = auhost::hostedComponent();
+    auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, hosted.entryName, hosted.description, error);
     ASSERT_TRUE(component) << error;
     // Fail the first, second, ... allocation of an open until one succeeds:
     // every failure point must answer -108 and leave nothing behind.
@@ -343,8 +343,8 @@ TEST(AudioUnitOpen, AllocationFailureDuringOpenIsReportedAndLeavesTheLockFree) {
 
 TEST(AudioUnitOpen, CloseReleasesEverything) {
     std::string error;
-    auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, tavelmorine::info::au::kEntryName,
-                                                   auhost::tavelmorineDescription(), error);
+    const auhost::HostedComponent hosted = auhost::hostedComponent();
+    auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_PATH, hosted.entryName, hosted.description, error);
     ASSERT_TRUE(component) << error;
     for (const bool initialize : {false, true}) {
         const long liveBefore = hooks::liveAllocations();

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "command_error.h"
 #include "render_arguments.h"
 
 namespace tavelmorine::test {
 namespace {
 
-using render::parseRenderArguments;
+using audio_file::SampleEncoding;
+using command_line::UsageError;
 using render::Precision;
-using render::SampleEncoding;
-using render::UsageError;
+
+render::RenderRequest parseRenderArguments(std::vector<std::string> words) {
+    return render::parseRenderArguments(words);
+}
 
 TEST(RenderArguments, OptionsAnywhereInBothSpellings) {
     const render::RenderRequest request = parseRenderArguments(
@@ -20,7 +24,7 @@ TEST(RenderArguments, OptionsAnywhereInBothSpellings) {
     EXPECT_EQ(0.25f, request.asym.value());
     EXPECT_EQ(Precision::float64, request.precision);
     EXPECT_EQ(64, request.blockFrames);
-    EXPECT_EQ(render::Container::flac, request.format.container.value());
+    EXPECT_EQ(audio_file::Container::flac, request.format.container.value());
     EXPECT_EQ(SampleEncoding::pcm16, request.format.encoding.value());
 }
 

@@ -170,7 +170,7 @@ TEST(RenderEqualsCore, DoublePathBitIdentical) {
 
     RenderRequest request = requestFor(dir, "in.wav", 1.0f, 256);
     request.precision = Precision::float64;
-    request.format.encoding = render::SampleEncoding::float64;
+    request.format.encoding = audio_file::SampleEncoding::float64;
     renderOrFail(request);
     const AudioData whole = readAudio(dir.file("out.wav"));
     EXPECT_EQ(SF_FORMAT_WAV | SF_FORMAT_DOUBLE, whole.format);
@@ -232,7 +232,7 @@ TEST(RenderDepth, SixteenBitAtCentreGivesTheInputBack) {
     TempDirectory dir;
     writeAudio(dir.file("in.wav"), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, testSignal(2, 4000, 44100));
     RenderRequest request = requestFor(dir, "in.wav", 0.5f, 512);
-    request.format.encoding = render::SampleEncoding::pcm16;
+    request.format.encoding = audio_file::SampleEncoding::pcm16;
     std::ostringstream messages;
     ASSERT_EQ(0, render::runRender(request, coreFactory(), "test", messages)) << messages.str();
     EXPECT_NE(std::string::npos, messages.str().find("16-bit output")) << messages.str();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "audio_test_files.h"
+#include "command_error.h"
 #include "core_processor.h"
 #include "render_error.h"
 #include "run_render.h"
@@ -124,7 +125,7 @@ TEST_F(RenderErrors, OutputDirectoryMissing) {
 
 TEST_F(RenderErrors, ImpossibleOutputFormat) {
     request.outputPath = dir.file("out.flac");
-    request.format.encoding = render::SampleEncoding::float32;
+    request.format.encoding = audio_file::SampleEncoding::float32;
     expectFailure({dir.file("out.flac") + ": FLAC holds 16 or 24-bit integers only"});
 }
 
@@ -185,9 +186,12 @@ TEST_F(RenderErrors, SuccessReplacesAnOldOutputAndLeavesNoTemporary) {
         << messages.str();
 }
 
-TEST(RenderCommand, BadCommandLineExitsWithTwo) {
-    EXPECT_EQ(2, render::renderCommand({"core", "in.wav"}, coreFactory(), "vsthost"));
-    EXPECT_EQ(2, render::renderCommand({"core", "in.wav", "out.wav", "--block", "-3"}, coreFactory(), "vsthost"));
+// The registry turns these into exit status 2 and a pointer to the help.
+TEST(RenderCommand, BadCommandLineIsAUsageError) {
+    const std::vector<std::string> twoPaths = {"core", "in.wav"};
+    const std::vector<std::string> negativeBlock = {"core", "in.wav", "out.wav", "--block", "-3"};
+    EXPECT_THROW(render::renderCommand(twoPaths, coreFactory(), "vsthost"), command_line::UsageError);
+    EXPECT_THROW(render::renderCommand(negativeBlock, coreFactory(), "vsthost"), command_line::UsageError);
 }
 
 }  // namespace

@@ -7,17 +7,17 @@
 #include <cmath>
 #include <limits>
 
+#include "audio_file_error.h"
 #include "audio_test_files.h"
 #include "bits.h"
-#include "render_error.h"
 #include "wav_file.h"
 
 namespace tavelmorine::test {
 namespace {
 
-using render::SampleEncoding;
-using render::WavReader;
-using render::WavWriter;
+using audio_file::SampleEncoding;
+using audio_file::WavReader;
+using audio_file::WavWriter;
 
 // Every kind of sample a render meets: a sine, full scale and beyond, the
 // smallest steps, silence, and for float files a NaN and infinities.
@@ -196,7 +196,7 @@ TEST(WavReaderRefuses, WhatIsNoWavItCanRead) {
         try {
             WavReader reader(dir.file(name));
             ADD_FAILURE() << name << " was accepted";
-        } catch (const render::RenderError& error) {
+        } catch (const audio_file::AudioFileError& error) {
             EXPECT_EQ(0u, std::string(error.what()).find(dir.file(name) + ": not an audio file this tool can read ("))
                 << error.what();
         }

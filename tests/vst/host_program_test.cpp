@@ -8,10 +8,10 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "audio_file.h"
 #include "core_reference.h"
 #include "fresh_process_seeds.h"
 #include "run_command.h"
+#include "stereo_signal_files.h"
 
 namespace tavelmorine::test {
 namespace {
@@ -30,7 +30,7 @@ struct FailureCase {
 
 TEST(HostProgram, EveryFailureExitsNonZeroWithAMessage) {
     const fs::path input = scratch("in.wav");
-    vsthost::writeAudio(input.string(), testSignal<float>(64), {});
+    writeStereoFile(input.string(), testSignal<float>(64));
     const fs::path text = scratch("not_a_plugin.so");
     std::ofstream(text) << "just text\n";
     const fs::path output = scratch("out.wav");
@@ -40,7 +40,7 @@ TEST(HostProgram, EveryFailureExitsNonZeroWithAMessage) {
         {"not a library", {"process", text, input, output}, "is not a VST 2.4 plug-in: it cannot be loaded"},
         {"no entry point", {"process", NO_ENTRY_LIBRARY_PATH, input, output}, "neither VSTPluginMain nor main"},
         {"entry returns null", {"process", so, input, output, "--host-version", "0"}, "declined to start"},
-        {"missing audio", {"process", so, "/nonexistent/in.wav", output}, "Could not open audio file"},
+        {"missing audio", {"process", so, "/nonexistent/in.wav", output}, "/nonexistent/in.wav: no such audio file"},
         {"bad block size", {"process", so, input, output, "--block", "0"}, "--block must lie between"},
         {"bad automation", {"process", so, input, output, "--automate", "x"}, "--automate expects BLOCK:VALUE"},
         {"too few arguments", {"process", so}, "expected PLUGIN INPUT OUTPUT"},
@@ -57,7 +57,7 @@ TEST(HostProgram, EveryFailureExitsNonZeroWithAMessage) {
 
 TEST(HostProgram, SavesTheStateChunkAsFourBytes) {
     const fs::path input = scratch("chunk_in.wav");
-    vsthost::writeAudio(input.string(), testSignal<float>(16), {});
+    writeStereoFile(input.string(), testSignal<float>(16));
     const fs::path chunk = scratch("state.chunk");
     const CommandResult saved = runCommand({VSTHOST_PATH, "process", TAVELMORINE_SO_PATH, input.string(),
                                             scratch("chunk_out.wav").string(), "--param", "1.5", "--chunk-out",
@@ -75,7 +75,7 @@ void linuxPluginEqualsCore(const char* precision) {
     const auto input = testSignal<Sample>(3000);
     const fs::path inputPath = scratch(std::string("bits_in_") + precision + ".wav");
     const fs::path outputPath = scratch(std::string("bits_out_") + precision + ".wav");
-    vsthost::writeAudio(inputPath.string(), input, {});
+    writeStereoFile(inputPath.string(), input);
     std::vector<std::string> command{VSTHOST_PATH, "process", TAVELMORINE_SO_PATH, inputPath.string(),
                                      outputPath.string(), "--precision", precision, "--block", "250"};
     for (const auto& change : kAutomation) {
@@ -87,10 +87,7 @@ void linuxPluginEqualsCore(const char* precision) {
     const CommandResult result = runCommand(command);
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
-    vsthost::AudioFileInfo info;
-    vsthost::StereoSignal<Sample> actual;
-    if constexpr (sizeof(Sample) == 4) actual = vsthost::readAudioFloat(outputPath.string(), info);
-    else actual = vsthost::readAudioDouble(outputPath.string(), info);
+    const auto actual = readStereoFile<vsthost::StereoSignal<Sample>>(outputPath.string());
     const auto expected = runCore(input, 250, kAutomation, seeds);
     EXPECT_EQ(firstDifference(expected, actual), -1);
 }

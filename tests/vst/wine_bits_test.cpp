@@ -10,8 +10,8 @@
 
 #include "core_reference.h"
 #include "fresh_process_seeds.h"
-#include "raw_audio_file.h"
 #include "run_command.h"
+#include "stereo_signal_files.h"
 
 namespace tavelmorine::test {
 namespace {
@@ -44,14 +44,14 @@ vsthost::StereoSignal<Sample> runUnderWine(const char* buildDir, const char* bit
     const CommandResult result = runCommand(command);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     if (result.exitCode != 0) return {};
-    return vsthost::readRawStereo<Sample>(output.string());
+    return readStereoFile<vsthost::StereoSignal<Sample>>(output.string());
 }
 
 template <typename Sample>
 void windowsBuildsEqualTheCore(const char* precision) {
     const auto input = testSignal<Sample>(3000);
     const fs::path inputPath = scratch(std::string("in_") + precision + ".raw");
-    vsthost::writeRawStereo(inputPath.string(), input);
+    writeStereoFile(inputPath.string(), input);
     const auto win64 = runUnderWine<Sample>(TAVELMORINE_WIN64_DIR, "64", inputPath, precision);
     const auto win32 = runUnderWine<Sample>(TAVELMORINE_WIN32_DIR, "32", inputPath, precision);
     const auto core = runCore(input, kBlock, kAutomation, kWindowsFreshThreadSeeds);

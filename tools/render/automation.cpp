@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "file_checks.h"
+#include "numbers.h"
 #include "render_error.h"
 
 namespace tavelmorine::render {
@@ -26,13 +25,6 @@ std::vector<std::string_view> splitWords(std::string_view line) {
         if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
-}
-
-// Locale-independent: a decimal point is always '.', whatever the user's locale.
-bool parseNumber(std::string_view word, double& value) {
-    const char* end = word.data() + word.size();
-    const auto [next, error] = std::from_chars(word.data(), end, value);
-    return error == std::errc() && next == end && std::isfinite(value);
 }
 
 }  // namespace
@@ -70,14 +62,12 @@ AsymAutomation parseAutomation(std::string_view text, const std::string& sourceN
             std::string got(words.front().data(), words.back().data() + words.back().size());
             throw RenderError(where + "expected 'time_in_seconds value', got '" + got + "'");
         }
-        double seconds = 0.0;
-        double value = 0.0;
-        if (!parseNumber(words[0], seconds)) {
-            throw RenderError(where + "'" + std::string(words[0]) + "' is not a time in seconds");
-        }
-        if (!parseNumber(words[1], value)) {
-            throw RenderError(where + "'" + std::string(words[1]) + "' is not a number");
-        }
+        const std::optional<double> time = command_line::parseFiniteNumber(words[0]);
+        const std::optional<double> asym = command_line::parseFiniteNumber(words[1]);
+        if (!time) throw RenderError(where + "'" + std::string(words[0]) + "' is not a time in seconds");
+        if (!asym) throw RenderError(where + "'" + std::string(words[1]) + "' is not a number");
+        const double seconds = *time;
+        const double value = *asym;
         if (seconds < 0.0) throw RenderError(where + "time " + std::string(words[0]) + " is negative");
         if (!points.empty() && seconds < points.back().seconds) {
             throw RenderError(where + "time " + std::string(words[0]) +

@@ -1,47 +1,21 @@
 #include "output_format.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "render_error.h"
 
 namespace tavelmorine::render {
 namespace {
 
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-const char* containerName(Container container) {
-    switch (container) {
-        case Container::wav: return "WAV";
-        case Container::aiff: return "AIFF";
-        case Container::flac: return "FLAC";
-        case Container::ogg: return "Ogg";
-    }
-    return "WAV";
-}
-
-const char* encodingName(SampleEncoding encoding) {
-    switch (encoding) {
-        case SampleEncoding::pcm16: return "16-bit integer";
-        case SampleEncoding::pcm24: return "24-bit integer";
-        case SampleEncoding::pcm32: return "32-bit integer";
-        case SampleEncoding::float32: return "32-bit float";
-        case SampleEncoding::float64: return "64-bit float";
-        case SampleEncoding::vorbis: return "Vorbis (lossy)";
-    }
-    return "";
-}
+using audio_file::Container;
+using audio_file::SampleEncoding;
 
 SampleEncoding defaultEncoding(Container container) {
     switch (container) {
         case Container::flac: return SampleEncoding::pcm24;
         case Container::ogg: return SampleEncoding::vorbis;
         case Container::wav:
-        case Container::aiff: break;
+        case Container::aiff:
+        case Container::raw:
+            break;
     }
     return SampleEncoding::float32;
 }
@@ -76,40 +50,10 @@ void addDepthNotes(SampleEncoding encoding, std::vector<std::string>& notes) {
 
 }  // namespace
 
-std::optional<Container> containerFromName(const std::string& name) {
-    const std::string n = lowercase(name);
-    if (n == "wav") return Container::wav;
-    if (n == "aiff" || n == "aif") return Container::aiff;
-    if (n == "flac") return Container::flac;
-    if (n == "ogg") return Container::ogg;
-    return std::nullopt;
-}
-
-std::optional<SampleEncoding> encodingFromBits(const std::string& bits) {
-    const std::string b = lowercase(bits);
-    if (b == "16") return SampleEncoding::pcm16;
-    if (b == "24") return SampleEncoding::pcm24;
-    if (b == "32") return SampleEncoding::pcm32;
-    if (b == "float") return SampleEncoding::float32;
-    if (b == "double") return SampleEncoding::float64;
-    return std::nullopt;
-}
-
-std::optional<Container> containerFromExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-    const std::string extension = lowercase(path.substr(dot + 1));
-    if (extension == "wav" || extension == "wave") return Container::wav;
-    if (extension == "aif" || extension == "aiff" || extension == "aifc") return Container::aiff;
-    if (extension == "flac") return Container::flac;
-    if (extension == "ogg" || extension == "oga") return Container::ogg;
-    return std::nullopt;
-}
-
 OutputFormat resolveOutputFormat(const OutputFormatRequest& request, const std::string& outputPath) {
     OutputFormat format;
-    format.container = request.container.value_or(containerFromExtension(outputPath).value_or(Container::wav));
+    format.container =
+        request.container.value_or(audio_file::containerFromExtension(outputPath).value_or(Container::wav));
     format.encoding = request.encoding.value_or(defaultEncoding(format.container));
 
     if (format.container == Container::flac &&
@@ -123,9 +67,9 @@ OutputFormat resolveOutputFormat(const OutputFormatRequest& request, const std::
     if (format.container != Container::ogg && format.encoding == SampleEncoding::vorbis) {
         throw RenderError(outputPath + ": Vorbis needs the Ogg container");
     }
-    format.description = std::string(encodingName(format.encoding)) + " " + containerName(format.container);
-    if (format.encoding == SampleEncoding::vorbis) format.description = "Ogg Vorbis (lossy)";
-    if (request.container && containerFromExtension(outputPath) && *containerFromExtension(outputPath) != format.container) {
+    format.description = audio_file::describe(format);
+    const std::optional<Container> named = audio_file::containerFromExtension(outputPath);
+    if (request.container && named && *named != format.container) {
         format.notes.push_back(std::string("the output's name ends in another format's extension; the file holds ") +
                                format.description + ".");
     }

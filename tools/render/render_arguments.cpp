@@ -1,22 +1,17 @@
 #include "render_arguments.h"
 
-#include <charconv>
-#include <cmath>
+#include "arguments.h"
+#include "command_error.h"
+#include "numbers.h"
 
 namespace tavelmorine::render {
 namespace {
 
-bool parseDouble(const std::string& text, double& value) {
-    const char* end = text.data() + text.size();
-    const auto [next, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc() && next == end && std::isfinite(value);
-}
+using command_line::UsageError;
 
-bool parseInt(const std::string& text, int& value) {
-    const char* end = text.data() + text.size();
-    const auto [next, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc() && next == end;
-}
+constexpr command_line::AcceptedOption kRenderOptions[] = {
+    {"--asym"}, {"--automation"}, {"--precision"}, {"--block"}, {"--format"}, {"--bits"},
+};
 
 #if defined(_WIN32)
 // The Windows hosts carry our own WAV code, not libsndfile.
@@ -31,8 +26,8 @@ constexpr const char* kFormatsRead =
 
 }  // namespace
 
-std::string renderUsage(const std::string& program) {
-    return "usage: " + program +
+std::string renderUsage(std::string_view program) {
+    return "usage: " + std::string(program) +
            " render PLUGIN IN OUT [options]\n"
            "\n"
            "Processes the audio file IN through the effect and writes OUT (stereo).\n" +
@@ -51,45 +46,16 @@ std::string renderUsage(const std::string& program) {
            "                       16 and 24-bit output round it away.\n";
 }
 
-bool wantsRenderHelp(const std::vector<std::string>& words) {
-    for (const std::string& word : words) {
-        if (word == "--") return false;
-        if (word == "-h" || word == "--help") return true;
-    }
-    return false;
-}
-
-RenderRequest parseRenderArguments(const std::vector<std::string>& words) {
+RenderRequest parseRenderArguments(std::span<const std::string> words) {
+    const command_line::ParsedArguments parsed = command_line::parseArguments(words, kRenderOptions);
     RenderRequest request;
-    std::vector<std::string> paths;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0) {
-            paths.push_back(word);
-            continue;
-        }
-        if (word == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string name = word;
-        std::string value;
-        const std::size_t equals = word.find('=');
-        if (equals != std::string::npos) {
-            name = word.substr(0, equals);
-            value = word.substr(equals + 1);
-        } else {
-            if (i + 1 >= words.size()) throw UsageError(name + " needs a value");
-            value = words[++i];
-        }
-
+    for (const auto& [name, value] : parsed.options) {
         if (name == "--asym") {
-            double asym = 0.0;
-            if (!parseDouble(value, asym) || asym < 0.0 || asym > 1.0) {
+            const std::optional<double> asym = command_line::parseFiniteNumber(value);
+            if (!asym || *asym < 0.0 || *asym > 1.0) {
                 throw UsageError("--asym takes a value from 0 to 1, not '" + value + "'");
             }
-            request.asym = static_cast<float>(asym);
+            request.asym = static_cast<float>(*asym);
         } else if (name == "--automation") {
             if (value.empty()) throw UsageError("--automation needs a file name");
             request.automationPath = value;
@@ -102,35 +68,28 @@ RenderRequest parseRenderArguments(const std::vector<std::string>& words) {
                 throw UsageError("--precision takes 32 or 64, not '" + value + "'");
             }
         } else if (name == "--block") {
-            int block = 0;
-            if (!parseInt(value, block) || block < 1 || block > kMaxBlockFrames) {
+            const std::optional<long long> block = command_line::parseWholeNumber(value);
+            if (!block || *block < 1 || *block > kMaxBlockFrames) {
                 throw UsageError("--block takes a frame count from 1 to " + std::to_string(kMaxBlockFrames) +
                                  ", not '" + value + "'");
             }
-            request.blockFrames = block;
+            request.blockFrames = static_cast<int>(*block);
         } else if (name == "--format") {
-            request.format.container = containerFromName(value);
+            request.format.container = audio_file::containerFromName(value);
             if (!request.format.container) throw UsageError("--format takes wav, aiff, flac or ogg, not '" + value + "'");
         } else if (name == "--bits") {
-            request.format.encoding = encodingFromBits(value);
-            if (!request.format.encoding) throw UsageError("--bits takes 16, 24, 32, float or double, not '" + value + "'");
-        } else {
-            throw UsageError("unknown option " + name);
+            request.format.encoding = audio_file::encodingFromBits(value);
+            if (!request.format.encoding)
+                throw UsageError("--bits takes 16, 24, 32, float or double, not '" + value + "'");
         }
     }
-    if (paths.size() != 3) {
-        throw UsageError("expected PLUGIN IN OUT, got " + std::to_string(paths.size()) +
-                         (paths.size() == 1 ? " path" : " paths"));
-    }
-    for (const std::string& path : paths) {
-        if (path.empty()) throw UsageError("PLUGIN, IN and OUT must not be empty");
-    }
+    command_line::requirePaths(parsed, {"PLUGIN", "IN", "OUT"});
     if (request.asym && !request.automationPath.empty()) {
         throw UsageError("--asym and --automation both set Asym; give one of them");
     }
-    request.pluginPath = paths[0];
-    request.inputPath = paths[1];
-    request.outputPath = paths[2];
+    request.pluginPath = parsed.paths[0];
+    request.inputPath = parsed.paths[1];
+    request.outputPath = parsed.paths[2];
     return request;
 }
 

@@ -36,12 +36,19 @@ std::int64_t renderBlocks(AudioReader& reader, AudioWriter& writer, StereoProces
         currentAsym = settings.asym;
     }
 
+    std::size_t nextChange = 0;
+    std::int64_t blockIndex = 0;
     std::int64_t done = 0;
     for (;;) {
         if (hooks.cancelled && hooks.cancelled()) throw RenderError("interrupted; nothing was written");
         const std::size_t frames = reader.read(inLeft.data(), inRight.data(), chunk);
         if (frames == 0) break;
-        for (std::size_t offset = 0; offset < frames; offset += block) {
+        for (std::size_t offset = 0; offset < frames; offset += block, ++blockIndex) {
+            while (nextChange < settings.changes.size() && settings.changes[nextChange].block <= blockIndex) {
+                processor.setAsym(settings.changes[nextChange].asym);
+                currentAsym = settings.changes[nextChange].asym;
+                ++nextChange;
+            }
             if (settings.automation) {
                 // A host sends a parameter change only when the value moves.
                 const double seconds = static_cast<double>(done + static_cast<std::int64_t>(offset)) / sampleRate;

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "audio_file_error.h"
 #include "audio_reader.h"
 #include "audio_writer.h"
 #include "automation.h"
@@ -18,6 +19,8 @@
 namespace tavelmorine::render {
 namespace {
 
+using audio_file::SampleEncoding;
+
 std::string decibels(double peak) {
     if (peak <= 0.0) return "-inf dBFS";
     std::ostringstream text;
@@ -27,8 +30,29 @@ std::string decibels(double peak) {
 
 }  // namespace
 
+RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, const audio_file::AudioFormat& format,
+                          StereoProcessor& processor, const RenderSettings& settings) {
+    StagedOutput staged(outputPath);
+    AudioWriter writer(staged.fd(), outputPath, format, reader.info().sampleRate);
+    InterruptGuard interrupts;
+    ProgressBar progress("rendering " + reader.path(), reader.info().frames, ProgressBar::stderrIsTerminal());
+    RenderHooks hooks;
+    hooks.progress = [&progress](std::int64_t done) { progress.update(done); };
+    hooks.cancelled = [&interrupts] { return interrupts.interrupted(); };
+
+    RenderedFile rendered;
+    rendered.frames = renderStream(reader, writer, processor, settings, hooks);
+    progress.finish();
+    writer.close();
+    rendered.peak = writer.peak();
+    rendered.samplesBeyondFullScale = writer.samplesBeyondFullScale();
+    staged.commit();
+    return rendered;
+}
+
 RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeProcessor, std::ostream& messages) {
     // Everything that can be checked is checked before a byte is written.
+    requireRegularFile(request.inputPath, "audio file");
     AudioReader reader(request.inputPath);
     std::optional<AsymAutomation> automation;
     if (!request.automationPath.empty()) automation = loadAutomation(request.automationPath);
@@ -40,7 +64,7 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
     RenderSummary summary;
     summary.format = resolveOutputFormat(request.format, request.outputPath);
     summary.sampleRate = reader.info().sampleRate;
-    requireWritableFormat(summary.format, request.outputPath, summary.sampleRate);
+    audio_file::requireWritableFormat(summary.format, request.outputPath, summary.sampleRate);
     summary.inputChannels = reader.info().channels;
 
     std::unique_ptr<StereoProcessor> processor = makeProcessor(request);
@@ -64,31 +88,21 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
     settings.asym = request.asym;
     settings.automation = automation ? &*automation : nullptr;
 
-    StagedOutput staged(request.outputPath);
-    AudioWriter writer(staged.fd(), request.outputPath, summary.format, summary.sampleRate);
-    InterruptGuard interrupts;
-    ProgressBar progress("rendering " + request.inputPath, reader.info().frames, ProgressBar::stderrIsTerminal());
-    RenderHooks hooks;
-    hooks.progress = [&progress](std::int64_t done) { progress.update(done); };
-    hooks.cancelled = [&interrupts] { return interrupts.interrupted(); };
-
-    summary.frames = renderStream(reader, writer, *processor, settings, hooks);
-    progress.finish();
-    writer.close();
-    summary.peak = writer.peak();
+    const RenderedFile rendered = renderToFile(reader, request.outputPath, summary.format, *processor, settings);
+    summary.frames = rendered.frames;
+    summary.peak = rendered.peak;
     const bool integerOutput = summary.format.encoding == SampleEncoding::pcm16 ||
                                summary.format.encoding == SampleEncoding::pcm24 ||
                                summary.format.encoding == SampleEncoding::pcm32;
-    if (writer.samplesBeyondFullScale() > 0) {
-        messages << "note: " << writer.samplesBeyondFullScale() << " samples lie beyond full scale (peak "
+    if (rendered.samplesBeyondFullScale > 0) {
+        messages << "note: " << rendered.samplesBeyondFullScale << " samples lie beyond full scale (peak "
                  << decibels(summary.peak) << ")"
                  << (integerOutput ? " and were clipped in OUT" : "; the float file keeps them") << "\n";
     }
-    staged.commit();
     return summary;
 }
 
-int runRender(const RenderRequest& request, const ProcessorFactory& makeProcessor, const std::string& program,
+int runRender(const RenderRequest& request, const ProcessorFactory& makeProcessor, std::string_view program,
               std::ostream& messages) {
     try {
         const RenderSummary summary = render(request, makeProcessor, messages);
@@ -98,27 +112,16 @@ int runRender(const RenderRequest& request, const ProcessorFactory& makeProcesso
         return 0;
     } catch (const RenderError& error) {
         messages << program << ": error: " << error.what() << "\n";
+    } catch (const audio_file::AudioFileError& error) {
+        messages << program << ": error: " << error.what() << "\n";
     } catch (const std::bad_alloc&) {
         messages << program << ": error: out of memory\n";
     }
     return 1;
 }
 
-int renderCommand(const std::vector<std::string>& words, const ProcessorFactory& makeProcessor,
-                  const std::string& program) {
-    if (wantsRenderHelp(words)) {
-        std::cout << renderUsage(program);
-        return 0;
-    }
-    RenderRequest request;
-    try {
-        request = parseRenderArguments(words);
-    } catch (const UsageError& error) {
-        std::cerr << program << " render: " << error.what() << "\n"
-                  << "run '" << program << " render --help' for the options\n";
-        return 2;
-    }
-    return runRender(request, makeProcessor, program, std::cerr);
+int renderCommand(std::span<const std::string> words, const ProcessorFactory& makeProcessor, std::string_view program) {
+    return runRender(parseRenderArguments(words), makeProcessor, program, std::cerr);
 }
 
 }  // namespace tavelmorine::render

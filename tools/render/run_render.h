@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "audio_format.h"
+#include "render_loop.h"
 #include "render_request.h"
 #include "stereo_processor.h"
 
@@ -23,19 +27,32 @@ struct RenderSummary {
     double peak = 0.0;
 };
 
-// The whole render: checks every file before it writes anything, renders into
-// a temporary file beside OUT and moves it into place only when all went
-// well. Notes go to `messages`. Throws RenderError.
+struct RenderedFile {
+    std::int64_t frames = 0;
+    double peak = 0.0;
+    std::int64_t samplesBeyondFullScale = 0;
+};
+
+// What every command that renders into a file shares, once its files are
+// checked: the reader streamed through the processor into a temporary file
+// beside outputPath, moved into place only when all went well, so a failed
+// or interrupted (Ctrl-C) render leaves nothing behind and an older output
+// as it was; a progress bar on a terminal. Throws RenderError or
+// audio_file::AudioFileError.
+RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, const audio_file::AudioFormat& format,
+                          StereoProcessor& processor, const RenderSettings& settings);
+
+// The whole render: checks every file before it writes anything, then
+// renderToFile. Notes go to `messages`. Throws RenderError or AudioFileError.
 RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeProcessor, std::ostream& messages);
 
 // render() for a command: prints "program: error: ..." on failure and a
 // one-line summary on success. Returns the process exit status (0 or 1).
-int runRender(const RenderRequest& request, const ProcessorFactory& makeProcessor, const std::string& program,
+int runRender(const RenderRequest& request, const ProcessorFactory& makeProcessor, std::string_view program,
               std::ostream& messages);
 
-// A host's whole "render" subcommand: the words after "render" in, an exit
-// status out (2 for a bad command line).
-int renderCommand(const std::vector<std::string>& words, const ProcessorFactory& makeProcessor,
-                  const std::string& program);
+// A host's whole "render" command: the words after "render" in, an exit
+// status out. Throws command_line::UsageError for a bad command line.
+int renderCommand(std::span<const std::string> words, const ProcessorFactory& makeProcessor, std::string_view program);
 
 }  // namespace tavelmorine::render

@@ -8,36 +8,33 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "check/check_case.h"
-#include "host_error.h"
-#include "subcommand.h"
+#include "command_error.h"
+#include "command_registry.h"
 
 namespace vsthost {
 
 namespace {
 
-int runCheck(std::span<const std::string> arguments) {
+constexpr tavelmorine::command_line::AcceptedOption kCheckOptions[] = {{"--quick", false}, {"--case"}};
+
+int runCheck(const tavelmorine::command_line::Invocation& invocation) {
+    const auto parsed = tavelmorine::command_line::parseArguments(invocation.arguments, kCheckOptions);
+    tavelmorine::command_line::requirePaths(parsed, {"PLUGIN"});
     check::CheckContext context;
+    context.pluginPath = parsed.paths[0];
     std::vector<std::string> only;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--quick") {
+    for (const auto& [option, value] : parsed.options) {
+        if (option == "--quick")
             context.quick = true;
-        } else if (argument == "--case" && i + 1 < arguments.size()) {
-            only.push_back(arguments[++i]);
-        } else if (!argument.empty() && argument[0] == '-') {
-            throw HostError("unknown option '" + argument + "' (use --quick or --case NAME)");
-        } else if (context.pluginPath.empty()) {
-            context.pluginPath = argument;
-        } else {
-            throw HostError("only one plug-in file at a time, not also '" + argument + "'");
-        }
+        else
+            only.push_back(value);
     }
-    if (context.pluginPath.empty()) throw HostError("which plug-in? usage: check PLUGIN [--quick] [--case NAME]");
     for (const std::string& name : only) {
         bool known = false;
         for (const check::CheckCase& checkCase : check::checkCases()) known = known || checkCase.name == name;
-        if (!known) throw HostError("there is no case named '" + name + "'");
+        if (!known) throw tavelmorine::command_line::UsageError("there is no case named '" + name + "'");
     }
     context.library = std::make_shared<PluginLibrary>(context.pluginPath);
     std::printf("Checking %s%s\n", context.pluginPath.c_str(), context.quick ? " (quick)" : "");
@@ -65,7 +62,7 @@ int runCheck(std::span<const std::string> arguments) {
     return failed == 0 ? 0 : 1;
 }
 
-const SubcommandRegistration registration{Subcommand{
+const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{
     "check", "PLUGIN [--quick] [--case NAME]...",
     "Runs the plug-in checks (lifecycle, processing grid, state, texts, threads, real-time, FPU, stack, "
     "denormal cost, exports) and exits non-zero if any fails",

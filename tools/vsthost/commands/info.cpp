@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host_error.h"
+#include "arguments.h"
+#include "command_registry.h"
 #include "plugin_instance.h"
-#include "subcommand.h"
 
 namespace vsthost {
 
@@ -141,9 +141,10 @@ void printChunk(PluginInstance& instance) {
                                   " bytes (program); now " + hexBytes(bank));
 }
 
-int runInfo(std::span<const std::string> arguments) {
-    if (arguments.size() != 1) throw HostError("expected PLUGIN (see vsthost help)");
-    auto library = std::make_shared<PluginLibrary>(arguments[0]);
+int runInfo(const tavelmorine::command_line::Invocation& invocation) {
+    const auto parsed = tavelmorine::command_line::parseArguments(invocation.arguments, {});
+    tavelmorine::command_line::requirePaths(parsed, {"PLUGIN"});
+    auto library = std::make_shared<PluginLibrary>(parsed.paths[0]);
     PluginInstance instance(library);
     const AEffect& effect = instance.effect();
 
@@ -176,7 +177,7 @@ int runInfo(std::span<const std::string> arguments) {
     return 0;
 }
 
-const SubcommandRegistration kInfo{{
+const tavelmorine::command_line::CommandRegistration kInfo{{
     "info",
     "PLUGIN",
     "Prints what the plug-in tells a host: name, vendor, product, versions, category, unique ID, channels, "

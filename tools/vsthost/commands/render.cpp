@@ -2,28 +2,18 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "command_registry.h"
 #include "file_checks.h"
 #include "host_error.h"
+#include "render_arguments.h"
 #include "render_error.h"
 #include "run_render.h"
-#include "subcommand.h"
 #include "vst_stereo_processor.h"
 
 namespace vsthost {
 
 namespace {
-
-#if defined(_WIN32)
-#if defined(_WIN64)
-constexpr const char* kProgram = "vsthost64";
-#else
-constexpr const char* kProgram = "vsthost32";
-#endif
-#else
-constexpr const char* kProgram = "vsthost";
-#endif
 
 std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmorine::render::RenderRequest& request) {
     // "path: no such plug-in file" in the words of the other render errors.
@@ -35,11 +25,11 @@ std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmori
     }
 }
 
-int runRenderCommand(std::span<const std::string> arguments) {
-    return tavelmorine::render::renderCommand({arguments.begin(), arguments.end()}, &loadPlugin, kProgram);
+int runRenderCommand(const tavelmorine::command_line::Invocation& invocation) {
+    return tavelmorine::render::renderCommand(invocation.arguments, &loadPlugin, invocation.program);
 }
 
-const SubcommandRegistration kRender{{
+const tavelmorine::command_line::CommandRegistration kRender{{
     "render",
     "PLUGIN IN OUT [--asym V] [--automation FILE] [--precision 32|64] [--block N] [--format wav|aiff|flac|ogg] "
     "[--bits 16|24|32|float|double]",
@@ -47,6 +37,7 @@ const SubcommandRegistration kRender{{
     "32-bit float WAV unless asked otherwise; Asym fixed or automated over time; a failed render leaves no file. "
     "'vsthost render --help' explains every option.",
     &runRenderCommand,
+    &tavelmorine::render::renderUsage,
 }};
 
 }  // namespace

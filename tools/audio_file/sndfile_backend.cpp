@@ -1,0 +1,171 @@
+// Audio files through libsndfile: every format it reads, the containers and
+// encodings of AudioFormat for writing.
+#include <sndfile.h>
+
+#include "audio_file_error.h"
+#include "codec_backend.h"
+
+namespace tavelmorine::audio_file {
+namespace {
+
+int containerBits(Container container) {
+    switch (container) {
+        case Container::wav:
+            return SF_FORMAT_WAV;
+        case Container::aiff:
+            return SF_FORMAT_AIFF;
+        case Container::flac:
+            return SF_FORMAT_FLAC;
+        case Container::ogg:
+            return SF_FORMAT_OGG;
+        case Container::raw:
+            break;  // ours, never libsndfile's
+    }
+    return SF_FORMAT_WAV;
+}
+
+int encodingBits(SampleEncoding encoding) {
+    switch (encoding) {
+        case SampleEncoding::pcm16:
+            return SF_FORMAT_PCM_16;
+        case SampleEncoding::pcm24:
+            return SF_FORMAT_PCM_24;
+        case SampleEncoding::pcm32:
+            return SF_FORMAT_PCM_32;
+        case SampleEncoding::float32:
+            return SF_FORMAT_FLOAT;
+        case SampleEncoding::float64:
+            return SF_FORMAT_DOUBLE;
+        case SampleEncoding::vorbis:
+            return SF_FORMAT_VORBIS;
+    }
+    return SF_FORMAT_FLOAT;
+}
+
+int sndfileFormat(const AudioFormat& format) { return containerBits(format.container) | encodingBits(format.encoding); }
+
+std::string formatName(int format) {
+    std::string name;
+    SF_FORMAT_INFO major{};
+    major.format = format & SF_FORMAT_TYPEMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0 && major.name) name = major.name;
+    SF_FORMAT_INFO subtype{};
+    subtype.format = format & SF_FORMAT_SUBMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &subtype, sizeof subtype) == 0 && subtype.name) {
+        name += name.empty() ? "" : ", ";
+        name += subtype.name;
+    }
+    return name;
+}
+
+class SndfileReader final : public InterleavedReader {
+public:
+    explicit SndfileReader(const std::string& path) : path_(path) {
+        SF_INFO sfInfo{};
+        file_ = sf_open(path.c_str(), SFM_READ, &sfInfo);
+        if (!file_) {
+            throw AudioFileError(path + ": not an audio file this tool can read (" + sf_strerror(nullptr) +
+                                 "); WAV, AIFF, FLAC and Ogg files work");
+        }
+        info_.channels = sfInfo.channels;
+        info_.sampleRate = sfInfo.samplerate;
+        info_.frames = sfInfo.frames;
+        info_.formatName = formatName(sfInfo.format);
+    }
+    ~SndfileReader() override { sf_close(file_); }
+    SndfileReader(const SndfileReader&) = delete;
+    SndfileReader& operator=(const SndfileReader&) = delete;
+
+    const AudioFileInfo& info() const noexcept override { return info_; }
+    std::size_t readFrames(float* interleaved, std::size_t frames) override {
+        return checked(sf_readf_float(file_, interleaved, static_cast<sf_count_t>(frames)));
+    }
+    std::size_t readFrames(double* interleaved, std::size_t frames) override {
+        return checked(sf_readf_double(file_, interleaved, static_cast<sf_count_t>(frames)));
+    }
+
+private:
+    std::size_t checked(sf_count_t got) {
+        if (got < 0 || (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR)) {
+            throw AudioFileError(path_ + ": read failed: " + sf_strerror(file_));
+        }
+        return static_cast<std::size_t>(got);
+    }
+
+    std::string path_;
+    SNDFILE* file_ = nullptr;
+    AudioFileInfo info_;
+};
+
+class SndfileWriter final : public InterleavedWriter {
+public:
+    SndfileWriter(int fd, const std::string& displayPath, const AudioFormat& format, int sampleRate, int channels)
+        : path_(displayPath) {
+        SF_INFO sfInfo{};
+        sfInfo.channels = channels;
+        sfInfo.samplerate = sampleRate;
+        sfInfo.format = sndfileFormat(format);
+        file_ = sf_open_fd(fd, SFM_WRITE, &sfInfo, SF_FALSE);
+        if (!file_) {
+            throw AudioFileError(displayPath + ": cannot write " + describe(format) + ": " + sf_strerror(nullptr));
+        }
+        // libsndfile wraps out-of-range floats around in integer formats unless told to clip.
+        sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        // The peak chunk carries a timestamp; without it, equal renders are equal files.
+        sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    }
+    ~SndfileWriter() override {
+        if (file_) sf_close(file_);
+    }
+    SndfileWriter(const SndfileWriter&) = delete;
+    SndfileWriter& operator=(const SndfileWriter&) = delete;
+
+    void writeFrames(const float* interleaved, std::size_t frames) override {
+        checked(sf_writef_float(file_, interleaved, static_cast<sf_count_t>(frames)), frames);
+    }
+    void writeFrames(const double* interleaved, std::size_t frames) override {
+        checked(sf_writef_double(file_, interleaved, static_cast<sf_count_t>(frames)), frames);
+    }
+    void finish() override {
+        sf_write_sync(file_);
+        const int error = sf_error(file_);
+        const std::string reason = error ? sf_strerror(file_) : "";
+        const int closed = sf_close(file_);
+        file_ = nullptr;
+        if (error) throw AudioFileError(path_ + ": write failed: " + reason);
+        if (closed != 0) throw AudioFileError(path_ + ": write failed: " + sf_error_number(closed));
+    }
+
+private:
+    void checked(sf_count_t wrote, std::size_t frames) {
+        if (wrote != static_cast<sf_count_t>(frames))
+            throw AudioFileError(path_ + ": write failed: " + sf_strerror(file_));
+    }
+
+    std::string path_;
+    SNDFILE* file_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<InterleavedReader> openCodecInput(const std::string& path) {
+    return std::make_unique<SndfileReader>(path);
+}
+
+void requireCodecCanWrite(const AudioFormat& format, const std::string& displayPath, int sampleRate) {
+    SF_INFO sfInfo{};
+    sfInfo.channels = 2;
+    sfInfo.samplerate = sampleRate;
+    sfInfo.format = sndfileFormat(format);
+    if (!sf_format_check(&sfInfo)) {
+        throw AudioFileError(displayPath + ": cannot write " + describe(format) + " at " + std::to_string(sampleRate) +
+                             " Hz; choose another --format or --bits");
+    }
+}
+
+std::unique_ptr<InterleavedWriter> createCodecOutput(int fd, const std::string& displayPath, const AudioFormat& format,
+                                                     int sampleRate, int channels) {
+    return std::make_unique<SndfileWriter>(fd, displayPath, format, sampleRate, channels);
+}
+
+}  // namespace tavelmorine::audio_file

@@ -1,0 +1,328 @@
+#include "wav_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "audio_file_error.h"
+#include "descriptor_output.h"
+
+namespace tavelmorine::audio_file {
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// The tail every extensible sub-format shares after its two-byte format tag.
+constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// RIFF sizes are 32-bit: the header and the data together must fit.
+constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 64;
+constexpr std::size_t kFmtPcmSize = 16;
+constexpr std::size_t kFmtFloatSize = 18;
+
+// 64-bit file positions: long is 32 bits on Windows.
+std::int64_t tell(std::FILE* file) {
+#if defined(_WIN32)
+    return _ftelli64(file);
+#else
+    return ftello(file);
+#endif
+}
+bool seek(std::FILE* file, std::int64_t offset, int whence) {
+#if defined(_WIN32)
+    return _fseeki64(file, offset, whence) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), whence) == 0;
+#endif
+}
+
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void put16(std::vector<unsigned char>& out, std::uint32_t value) {
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+void put32(std::vector<unsigned char>& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+void putTag(std::vector<unsigned char>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
+}
+
+// Integers as libsndfile scales them: exact for up to 24 bits, one rounding
+// to float for 32-bit samples.
+template <typename Sample>
+Sample scaled(std::int32_t value, int bits) {
+    return static_cast<Sample>(static_cast<double>(value) * std::ldexp(1.0, 1 - bits));
+}
+
+std::int32_t signExtend24(const unsigned char* p) {
+    const std::uint32_t raw = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                              (static_cast<std::uint32_t>(p[2]) << 16);
+    return static_cast<std::int32_t>(raw << 8) >> 8;
+}
+
+// Nearest step of a bits-wide integer, NaN as silence, beyond full scale clipped.
+std::int64_t quantise(double value, int bits) {
+    const double top = std::ldexp(1.0, bits - 1);
+    if (std::isnan(value)) return 0;
+    const double step = std::nearbyint(value * top);
+    return static_cast<std::int64_t>(std::clamp(step, -top, top - 1.0));
+}
+
+std::size_t bytesOf(SampleEncoding encoding) {
+    switch (encoding) {
+        case SampleEncoding::pcm16:
+            return 2;
+        case SampleEncoding::pcm24:
+            return 3;
+        case SampleEncoding::pcm32:
+        case SampleEncoding::float32:
+            return 4;
+        case SampleEncoding::float64:
+            return 8;
+        case SampleEncoding::vorbis:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+WavReader::WavReader(const std::string& path) : path_(path) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) throw AudioFileError(path + ": cannot open audio file: " + std::strerror(errno));
+
+    unsigned char riff[12];
+    if (std::fread(riff, 1, sizeof riff, file_) != sizeof riff) refuse("shorter than a WAV header");
+    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) refuse("not a RIFF/WAVE file");
+
+    bool haveFormat = false;
+    for (;;) {
+        unsigned char chunk[8];
+        if (std::fread(chunk, 1, sizeof chunk, file_) != sizeof chunk) refuse("no data chunk");
+        const std::uint32_t size = le32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (size < kFmtPcmSize || size > 256) refuse("a format chunk of " + std::to_string(size) + " bytes");
+            unsigned char fmt[256];
+            const std::size_t padded = size + (size & 1u);
+            if (std::fread(fmt, 1, padded, file_) != padded) refuse("a cut-off format chunk");
+            std::uint16_t tag = le16(fmt);
+            const int channels = le16(fmt + 2);
+            const std::uint32_t rate = le32(fmt + 4);
+            const std::size_t blockAlign = le16(fmt + 12);
+            const int bits = le16(fmt + 14);
+            if (tag == kFormatExtensible) {
+                if (size < 40 || std::memcmp(fmt + 26, kSubFormatTail, sizeof kSubFormatTail) != 0) {
+                    refuse("an extensible format without a known sub-format");
+                }
+                tag = le16(fmt + 24);
+            }
+            if (tag == kFormatPcm && bits == 8)
+                encoding_ = Encoding::unsignedPcm8;
+            else if (tag == kFormatPcm && bits == 16)
+                encoding_ = Encoding::pcm16;
+            else if (tag == kFormatPcm && bits == 24)
+                encoding_ = Encoding::pcm24;
+            else if (tag == kFormatPcm && bits == 32)
+                encoding_ = Encoding::pcm32;
+            else if (tag == kFormatFloat && bits == 32)
+                encoding_ = Encoding::float32;
+            else if (tag == kFormatFloat && bits == 64)
+                encoding_ = Encoding::float64;
+            else
+                refuse("format tag " + std::to_string(tag) + " with " + std::to_string(bits) + "-bit samples");
+            if (channels < 1) refuse("no channels");
+            if (rate < 1 || rate > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
+                refuse("a sample rate of " + std::to_string(rate));
+            }
+            bytesPerFrame_ = static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8);
+            if (blockAlign != bytesPerFrame_) refuse("frames of " + std::to_string(blockAlign) + " bytes");
+            info_.channels = channels;
+            info_.sampleRate = static_cast<int>(rate);
+            const char* kind = tag == kFormatFloat ? "-bit float" : "-bit integer";
+            info_.formatName = "WAV, " + std::to_string(bits) + kind;
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat) refuse("data before the format chunk");
+            // A streamed file may state no size or too large a one: the file's end decides.
+            const std::int64_t start = tell(file_);
+            const std::int64_t end = seek(file_, 0, SEEK_END) ? tell(file_) : -1;
+            if (start < 0 || end < 0 || !seek(file_, start, SEEK_SET)) refuse("a file that cannot be searched");
+            const std::uint64_t available = end > start ? static_cast<std::uint64_t>(end - start) : 0;
+            const std::uint64_t stated = size == 0 ? available : std::min<std::uint64_t>(size, available);
+            framesLeft_ = static_cast<std::int64_t>(stated / bytesPerFrame_);
+            info_.frames = framesLeft_;
+            return;
+        } else {
+            if (!seek(file_, static_cast<std::int64_t>(size) + (size & 1u), SEEK_CUR)) refuse("a cut-off chunk");
+        }
+    }
+}
+
+WavReader::~WavReader() {
+    if (file_) std::fclose(file_);
+}
+
+void WavReader::refuse(const std::string& reason) const {
+    throw AudioFileError(path_ + ": not an audio file this tool can read (" + reason +
+                         "); this build reads WAV files: 8/16/24/32-bit integer or 32/64-bit float");
+}
+
+template <typename Sample>
+std::size_t WavReader::readAs(Sample* interleaved, std::size_t frames) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::int64_t>(framesLeft_, static_cast<std::int64_t>(frames)));
+    if (wanted == 0) return 0;
+    bytes_.resize(wanted * bytesPerFrame_);
+    const std::size_t got = std::fread(bytes_.data(), bytesPerFrame_, wanted, file_);
+    if (got != wanted) throw AudioFileError(path_ + ": read failed: the file ends early or cannot be read");
+    framesLeft_ -= static_cast<std::int64_t>(got);
+    const std::size_t samples = got * static_cast<std::size_t>(info_.channels);
+    const unsigned char* p = bytes_.data();
+    for (std::size_t i = 0; i < samples; ++i) {
+        switch (encoding_) {
+            case Encoding::unsignedPcm8:
+                interleaved[i] = scaled<Sample>(static_cast<int>(p[i]) - 128, 8);
+                break;
+            case Encoding::pcm16:
+                interleaved[i] = scaled<Sample>(static_cast<std::int16_t>(le16(p + 2 * i)), 16);
+                break;
+            case Encoding::pcm24:
+                interleaved[i] = scaled<Sample>(signExtend24(p + 3 * i), 24);
+                break;
+            case Encoding::pcm32:
+                interleaved[i] = scaled<Sample>(static_cast<std::int32_t>(le32(p + 4 * i)), 32);
+                break;
+            case Encoding::float32: {
+                const std::uint32_t raw = le32(p + 4 * i);
+                float value;
+                std::memcpy(&value, &raw, sizeof value);
+                interleaved[i] = static_cast<Sample>(value);
+                break;
+            }
+            case Encoding::float64: {
+                const std::uint64_t raw = le32(p + 8 * i) | (static_cast<std::uint64_t>(le32(p + 8 * i + 4)) << 32);
+                double value;
+                std::memcpy(&value, &raw, sizeof value);
+                interleaved[i] = static_cast<Sample>(value);
+                break;
+            }
+        }
+    }
+    return got;
+}
+
+std::size_t WavReader::readFrames(float* interleaved, std::size_t frames) { return readAs(interleaved, frames); }
+std::size_t WavReader::readFrames(double* interleaved, std::size_t frames) { return readAs(interleaved, frames); }
+
+bool WavWriter::canWrite(SampleEncoding encoding) noexcept { return bytesOf(encoding) != 0; }
+
+WavWriter::WavWriter(int fd, const std::string& displayPath, SampleEncoding encoding, int sampleRate, int channels)
+    : fd_(fd),
+      path_(displayPath),
+      encoding_(encoding),
+      sampleRate_(sampleRate),
+      channels_(channels),
+      bytesPerSample_(bytesOf(encoding)) {
+    if (bytesPerSample_ == 0) throw AudioFileError(displayPath + ": WAV holds integer or float samples, not Vorbis");
+    const std::vector<unsigned char> placeholder = header();
+    writeAllBytes(fd_, placeholder.data(), placeholder.size(), path_);
+}
+
+std::vector<unsigned char> WavWriter::header() const {
+    const bool isFloat = encoding_ == SampleEncoding::float32 || encoding_ == SampleEncoding::float64;
+    const auto blockAlign = static_cast<std::uint32_t>(bytesPerSample_ * static_cast<std::size_t>(channels_));
+    const auto dataBytes = static_cast<std::uint32_t>(dataBytes_);
+    const std::uint32_t pad = dataBytes & 1u;
+    const std::uint32_t fmtSize = isFloat ? kFmtFloatSize : kFmtPcmSize;
+    const std::uint32_t factBytes = isFloat ? 12 : 0;
+    std::vector<unsigned char> out;
+    putTag(out, "RIFF");
+    put32(out, 4 + 8 + fmtSize + factBytes + 8 + dataBytes + pad);
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
+    put32(out, fmtSize);
+    put16(out, isFloat ? kFormatFloat : kFormatPcm);
+    put16(out, static_cast<std::uint32_t>(channels_));
+    put32(out, static_cast<std::uint32_t>(sampleRate_));
+    put32(out, static_cast<std::uint32_t>(sampleRate_) * blockAlign);
+    put16(out, blockAlign);
+    put16(out, static_cast<std::uint32_t>(8 * bytesPerSample_));
+    if (isFloat) {
+        put16(out, 0);  // no extension
+        // Float files carry their frame count; readers expect it.
+        putTag(out, "fact");
+        put32(out, 4);
+        put32(out, blockAlign ? dataBytes / blockAlign : 0);
+    }
+    putTag(out, "data");
+    put32(out, dataBytes);
+    return out;
+}
+
+template <typename Sample>
+void WavWriter::writeAs(const Sample* interleaved, std::size_t frames) {
+    const std::size_t samples = frames * static_cast<std::size_t>(channels_);
+    if (dataBytes_ + samples * bytesPerSample_ > kMaxDataBytes) {
+        throw AudioFileError(path_ + ": too long for a WAV file (4 GiB at most); render a shorter file");
+    }
+    bytes_.clear();
+    for (std::size_t i = 0; i < samples; ++i) {
+        const double value = static_cast<double>(interleaved[i]);
+        switch (encoding_) {
+            case SampleEncoding::pcm16:
+                put16(bytes_, static_cast<std::uint32_t>(quantise(value, 16)));
+                break;
+            case SampleEncoding::pcm24: {
+                const auto step = static_cast<std::uint32_t>(quantise(value, 24));
+                for (int shift = 0; shift < 24; shift += 8) bytes_.push_back(static_cast<unsigned char>(step >> shift));
+                break;
+            }
+            case SampleEncoding::pcm32:
+                put32(bytes_, static_cast<std::uint32_t>(quantise(value, 32)));
+                break;
+            case SampleEncoding::float32: {
+                const auto single = static_cast<float>(interleaved[i]);
+                std::uint32_t raw;
+                std::memcpy(&raw, &single, sizeof raw);
+                put32(bytes_, raw);
+                break;
+            }
+            case SampleEncoding::float64: {
+                std::uint64_t raw;
+                std::memcpy(&raw, &value, sizeof raw);
+                put32(bytes_, static_cast<std::uint32_t>(raw));
+                put32(bytes_, static_cast<std::uint32_t>(raw >> 32));
+                break;
+            }
+            case SampleEncoding::vorbis:
+                break;
+        }
+    }
+    writeAllBytes(fd_, bytes_.data(), bytes_.size(), path_);
+    dataBytes_ += bytes_.size();
+}
+
+void WavWriter::writeFrames(const float* interleaved, std::size_t frames) { writeAs(interleaved, frames); }
+void WavWriter::writeFrames(const double* interleaved, std::size_t frames) { writeAs(interleaved, frames); }
+
+void WavWriter::finish() {
+    if (dataBytes_ & 1u) {
+        const unsigned char pad = 0;
+        writeAllBytes(fd_, &pad, 1, path_);
+    }
+    const std::vector<unsigned char> final = header();
+    rewindDescriptor(fd_, path_);
+    writeAllBytes(fd_, final.data(), final.size(), path_);
+}
+
+}  // namespace tavelmorine::audio_file
