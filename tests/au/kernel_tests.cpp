@@ -1,14 +1,19 @@
 // The kernel on its own, for what no host format reaches: interleaved
-// channels and in-place calls on the same state.
+// channels, in-place calls on the same state, and the caller's floating-point
+// modes; and the channel reference against exact arithmetic.
 #include <cstring>
 #include <memory>
 
-#include "tavelmorine.h"
 #include "bits.h"
+#include "denormal_modes.h"
 #include "reference.h"
+#include "reference/reference_values.h"
+#include "tavelmorine.h"
 #include "test_hooks.h"
 
+using tavelmorine::test::floatFromBits;
 using tavelmorine::test::sameBits;
+namespace exact = tavelmorine::reference;
 
 namespace {
 
@@ -16,14 +21,20 @@ struct Kernels {
     Tavelmorine effect{nullptr};
     std::unique_ptr<AUKernelBase> first{effect.NewKernel()};
     std::unique_ptr<AUKernelBase> second{effect.NewKernel()};
-    // Both kernels from the same seed.
-    Kernels(float asym) {
+    // Both kernels from the same seed, 2^32 - draw.
+    explicit Kernels(float asym, int draw = 4242) {
         effect.SetParameter(0, asym);
-        hooks::scriptRand({4242, 4242});
+        hooks::scriptRand({draw, draw});
         first->Reset();
         second->Reset();
     }
 };
+
+std::vector<float> inputsOf(const exact::ChannelRun& run) {
+    std::vector<float> inputs(run.count);
+    for (std::size_t i = 0; i < run.count; ++i) inputs[i] = floatFromBits(run.frames[i].input);
+    return inputs;
+}
 
 }  // namespace
 
@@ -73,8 +84,53 @@ TEST(TavelmorineKernel, ResetClearsHistoryAndReseeds) {
     hooks::scriptRand({0, 17});
     kernels.first->Reset();
     kernels.first->Process(samples.data(), out.data(), 128, 1, silence);
+    // Called directly, the kernel runs at this thread's default modes.
     auto state = reference::seeded(0u - 17u);
-    std::vector<float> expected(128);
-    tavelmorine::processChannelExtendedDither(samples.data(), expected.data(), 128, 1, tavelmorine::driveFromAsym(1.0f), state);
+    const std::vector<float> expected = reference::process(state, samples.data(), 128, 1.0f, reference::Modes::ieee);
     for (std::size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(sameBits(expected[i], out[i])) << i;
+}
+
+// The run's fifth sample rounds to a subnormal float. With flush-to-zero on
+// (the render call's modes) it reads as zero and the whole dither term comes
+// out; with the default modes the subnormal survives.
+TEST(TavelmorineKernel, FloatRoundingsFollowTheCallersModes) {
+    const exact::ChannelRun& run = exact::kChannelFlush;
+    const std::vector<float> inputs = inputsOf(run);
+    Kernels kernels(floatFromBits(run.asym), static_cast<int>(0u - run.seed));
+    std::vector<float> flushed(run.count), unflushed(run.count);
+    bool silence = false;
+    {
+        const DenormalModes modes;
+        kernels.first->Process(inputs.data(), flushed.data(), static_cast<UInt32>(run.count), 1, silence);
+    }
+    kernels.second->Process(inputs.data(), unflushed.data(), static_cast<UInt32>(run.count), 1, silence);
+    for (std::size_t i = 0; i < run.count; ++i) {
+        ASSERT_TRUE(sameBits(floatFromBits(run.frames[i].flushed), flushed[i])) << i;
+        ASSERT_TRUE(sameBits(floatFromBits(run.frames[i].unflushed), unflushed[i])) << i;
+    }
+}
+
+// The reference the render tests trust, held against values from exact
+// rational arithmetic (tests/core/reference/exact_reference.py): mixed
+// material, a first guard value on a float midpoint, the subnormal case, and
+// a sample for which only the extended dither sum crosses a float midpoint.
+TEST(ChannelReference, MatchesExactArithmetic) {
+    for (const exact::ChannelRun* run :
+         {&exact::kChannelMixed, &exact::kChannelMidpoint, &exact::kChannelFlush, &exact::kChannelExtendedSum}) {
+        const std::vector<float> inputs = inputsOf(*run);
+        for (const reference::Modes modes : {reference::Modes::flushToZero, reference::Modes::ieee}) {
+            auto state = reference::seeded(run->seed);
+            const std::vector<float> output = reference::process(
+                state, inputs.data(), static_cast<std::uint32_t>(run->count), floatFromBits(run->asym), modes);
+            for (std::size_t i = 0; i < run->count; ++i) {
+                const std::uint32_t expected =
+                    modes == reference::Modes::flushToZero ? run->frames[i].flushed : run->frames[i].unflushed;
+                ASSERT_TRUE(sameBits(floatFromBits(expected), output[i])) << "seed " << run->seed << " frame " << i;
+            }
+            EXPECT_EQ(state.noise, run->end.noise);
+            for (int h = 0; h < 4; ++h) {
+                EXPECT_TRUE(sameBits(tavelmorine::test::doubleFromBits(run->end.history[h]), state.history[h])) << h;
+            }
+        }
+    }
 }

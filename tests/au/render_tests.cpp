@@ -1,6 +1,6 @@
-// Rendering through the entry point: the kernels against the signal core,
-// formats, silence, bypass, reset, parameter events, frame limits, the
-// floating-point modes and allocation.
+// Rendering through the entry point: the kernels against the channel
+// reference, formats, silence, bypass, reset, parameter events, frame limits,
+// the floating-point modes and allocation.
 #include <xmmintrin.h>
 
 #include <cstring>
@@ -8,9 +8,12 @@
 #include "au_fixture.h"
 #include "bits.h"
 #include "reference.h"
+#include "reference/reference_values.h"
 #include "test_hooks.h"
 
+using tavelmorine::test::floatFromBits;
 using tavelmorine::test::sameBits;
+namespace exact = tavelmorine::reference;
 
 namespace {
 
@@ -49,7 +52,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AudioUnitRenderTest, EachChannelEqualsTheCoreSingleChannelPathBitForBit) {
+TEST_F(AudioUnitRenderTest, EachChannelEqualsTheReferenceBitForBit) {
     initializeStereo(12345, 777, 0.9f);
     auto leftState = reference::seeded(seedFor(12345));
     auto rightState = reference::seeded(seedFor(777));
@@ -290,6 +293,38 @@ TEST_F(AudioUnitRenderTest, TooManyFramesTouchesNoState) {
     ASSERT_EQ(unit->setProperty(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, UInt32{2048}),
               noErr);
     EXPECT_EQ(renderBlock(1157, flags), noErr);
+}
+
+// Both channels of a fresh instance against exact arithmetic, and the
+// reference against the same values: mixed material; a first sample for which
+// only the extended dither sum crosses a float midpoint; and a fifth sample
+// that rounds to a subnormal float, which only the render call's flush-to-zero
+// turns into the full dither term.
+TEST_F(AudioUnitRenderTest, ChannelsMatchExactArithmetic) {
+    const exact::ChannelRun* runs[] = {&exact::kChannelMixed, &exact::kChannelExtendedSum, &exact::kChannelFlush};
+    for (const exact::ChannelRun* run : runs) {
+        const auto frames = static_cast<UInt32>(run->count);
+        const float asym = floatFromBits(run->asym);
+        std::vector<float> samples(frames), expected(frames);
+        for (UInt32 i = 0; i < frames; ++i) {
+            samples[i] = floatFromBits(run->frames[i].input);
+            expected[i] = floatFromBits(run->frames[i].flushed);
+        }
+        auhost::SignalInput fixture{{samples, samples}};
+        const int draw = static_cast<int>(0u - run->seed);
+        ASSERT_EQ(unit->uninitialize(), noErr);
+        ASSERT_EQ(unit->setFormats(44100.0, 2, 2), noErr);
+        ASSERT_EQ(unit->setParameter(kAsym, kAudioUnitScope_Global, 0, asym), noErr);
+        hooks::scriptRand({draw, draw});
+        ASSERT_EQ(unit->initialize(), noErr);
+        ASSERT_EQ(unit->attachInput(&fixture), noErr);
+        AudioUnitRenderActionFlags flags = 0;
+        ASSERT_EQ(renderBlock(frames, flags), noErr);
+        expectChannel(0, expected, "left");
+        expectChannel(1, expected, "right");
+        auto state = reference::seeded(run->seed);
+        expectChannel(0, reference::process(state, samples.data(), frames, asym), "reference");
+    }
 }
 
 TEST_F(AudioUnitRenderTest, FlushToZeroInsideTheKernelsAndTheHostModesRestored) {

@@ -23,6 +23,11 @@ inline double doubleFromBits(std::uint64_t b) {
     std::memcpy(&x, &b, sizeof x);
     return x;
 }
+inline float floatFromBits(std::uint32_t b) {
+    float x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
 
 // Bit equality, with every NaN equal to every other: a NaN's sign and payload
 // depend on the operand order the compiler happened to choose.

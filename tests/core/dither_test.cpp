@@ -6,6 +6,7 @@
 
 #include "bits.h"
 #include "core/dither.h"
+#include "reference/reference_values.h"
 
 namespace tavelmorine::test {
 namespace {
@@ -53,14 +54,29 @@ TEST(Dither, CentreNoiseGivesPlainRounding) {
     }
 }
 
-TEST(Dither, ZeroOutputBecomesTheScaledTerm) {
-    for (std::uint32_t noise : {1u, 1000u, 2147483646u, 2147483648u, 0xFFFFFFFFu}) {
-        const double term = (static_cast<double>(noise) - 2147483647.0) * 3.553e-44;
-        const float expected = static_cast<float>(0x1p62 * term);
-        EXPECT_TRUE(sameBits(expected, ditherToFloat(0.0, noise))) << noise;
-        EXPECT_NE(ditherToFloat(0.0, noise), 0.0f);
+// Both forms against exact rational arithmetic with one rounding per step
+// (reference/exact_reference.py): zero outputs, where the term is all there
+// is; midpoints where only the extended sum lands on the other side, or where
+// rounding that sum to double first makes it tie to even; and midpoints
+// between subnormal floats and below the largest float, at both ends of the
+// exponent range.
+TEST(Dither, BothFormsMatchExactArithmetic) {
+    for (const reference::DitherCase& k : reference::kDitherCases) {
+        const double out = doubleFromBits(k.out);
+        EXPECT_TRUE(sameBits(floatFromBits(k.doubleForm), ditherToFloat(out, k.noise)))
+            << std::hexfloat << out << " noise " << k.noise;
+        EXPECT_TRUE(sameBits(floatFromBits(k.doubleForm), ditherToFloatUsing<ditherStepFromPow>(out, k.noise)))
+            << std::hexfloat << out << " noise " << k.noise << " (pow step)";
+        if (kHasExtendedPrecision) {
+            EXPECT_TRUE(sameBits(floatFromBits(k.extendedForm), ditherToFloatExtended(out, k.noise)))
+                << std::hexfloat << out << " noise " << k.noise << " (extended)";
+        }
     }
-    EXPECT_EQ(ditherToFloat(0.0, 2147483647u), 0.0f);
+}
+
+TEST(Dither, ZeroOutputWithCentreNoiseStaysZero) {
+    EXPECT_TRUE(sameBits(0.0f, ditherToFloat(0.0, 2147483647u)));
+    EXPECT_TRUE(sameBits(0.0f, ditherToFloatExtended(0.0, 2147483647u)));
 }
 
 TEST(Dither, MovesOnlyValuesNearAFloatMidpoint) {
@@ -84,8 +100,9 @@ TEST(Dither, NonFiniteOutputsStayNonFinite) {
     EXPECT_EQ(ditherToFloatExtended(-inf, 1u), -std::numeric_limits<float>::infinity());
 }
 
-// The extended form may differ from the double form only where a float
-// midpoint lies between the two sums; then it is the correctly placed one.
+// Within a few units in the last place of the double around a float midpoint
+// the forms may disagree, but only by one float: each lands on one side of
+// that midpoint. (Which side is right, the exact cases above decide.)
 TEST(Dither, ExtendedFormDiffersOnlyAtMidpoints) {
     if (!kHasExtendedPrecision) GTEST_SKIP() << "no 80-bit format on this target";
     std::mt19937_64 rng(9);
@@ -103,15 +120,7 @@ TEST(Dither, ExtendedFormDiffersOnlyAtMidpoints) {
         const float extended = ditherToFloatExtended(out, n);
         if (plain == extended) continue;
         ++differences;
-        const long double extendedSum =
-            static_cast<long double>(out) + static_cast<long double>(static_cast<double>(n) - 2147483647.0) *
-                                                3.553e-44L * static_cast<long double>(ditherStep(floatExponent(static_cast<float>(out))));
-        const double doubleSum = out + ditherStep(floatExponent(static_cast<float>(out))) *
-                                           ((static_cast<double>(n) - 2147483647.0) * 3.553e-44);
-        const long double mid = midpoint;
-        // The extended sum is rounded to double before float, so compare doubles.
-        const long double extendedAsDouble = static_cast<double>(extendedSum);
-        ASSERT_TRUE((extendedAsDouble - mid) * (static_cast<long double>(doubleSum) - mid) <= 0)
+        ASSERT_TRUE((plain == f && extended == next) || (plain == next && extended == f))
             << std::hexfloat << out << " " << n;
     }
     EXPECT_GT(differences, 0) << "the sample should contain midpoint cases";

@@ -4,6 +4,7 @@
 
 #include "bits.h"
 #include "core/noise.h"
+#include "reference/reference_values.h"
 
 namespace tavelmorine::test {
 namespace {
@@ -28,15 +29,17 @@ TEST(Noise, AdvanceFromOne) {
     EXPECT_EQ(n, (1u << 18) + (1u << 13) + (1u << 5) + 1u);
 }
 
-TEST(Noise, AdvanceWrapsModulo32Bits) {
-    std::uint32_t n = 0xFFFFFFFFu;
-    advanceNoise(n);
-    std::uint32_t expected = 0xFFFFFFFFu;
-    expected ^= static_cast<std::uint32_t>(std::uint64_t{expected} << 13);
-    expected ^= expected >> 17;
-    expected ^= static_cast<std::uint32_t>(std::uint64_t{expected} << 5);
-    EXPECT_EQ(n, expected);
-    EXPECT_NE(n, 0u);
+// Four steps from each start, against an independent generator with explicit
+// 32-bit masking (reference/exact_reference.py): the all-ones state checks the
+// wrap of the left shifts, the single high bit the logical right shift.
+TEST(Noise, AdvanceFollowsTheReferenceSequences) {
+    for (const reference::NoiseRun& run : reference::kNoiseRuns) {
+        std::uint32_t n = run.start;
+        for (int step = 0; step < 4; ++step) {
+            advanceNoise(n);
+            EXPECT_EQ(n, run.steps[step]) << std::hex << "from " << run.start << ", step " << step + 1;
+        }
+    }
 }
 
 TEST(Noise, SeedSkipsZeroDraws) {
@@ -67,29 +70,12 @@ TEST(Noise, GuardThresholdIsStrict) {
     EXPECT_EQ(guardDenormal(-std::numeric_limits<double>::infinity(), 9), -std::numeric_limits<double>::infinity());
 }
 
+// Equal states, both edges of the 2^30 window and the wrap of the circle.
 TEST(Noise, DecorrelateStepsOnlyWithinTheWindow) {
-    struct Case {
-        std::uint32_t left, right;
-        bool steps;
-    } cases[] = {
-        {12345, 12345, true},
-        {0, 0x3FFFFFFFu, true},
-        {0x3FFFFFFFu, 0, true},
-        {0, 0xC0000001u, true},  // across the wrap
-        {0xC0000001u, 0, true},
-        {0, 0x40000000u, false},
-        {0x40000000u, 0, false},
-        {0, 0xC0000000u, false},
-        {0x80000000u, 0, false},
-        {0xFFFFFFFFu, 0x3FFFFFFEu, true},
-        {0xFFFFFFFFu, 0x3FFFFFFFu, false},
-    };
-    for (const Case& k : cases) {
+    for (const reference::DecorrelationCase& k : reference::kDecorrelationCases) {
         std::uint32_t right = k.right;
         decorrelateRight(k.left, right);
-        std::uint32_t stepped = k.right;
-        advanceNoise(stepped);
-        EXPECT_EQ(right, k.steps ? stepped : k.right) << std::hex << k.left << " " << k.right;
+        EXPECT_EQ(right, k.rightAfter) << std::hex << k.left << " " << k.right;
     }
 }
 

@@ -1,15 +1,17 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bits.h"
-#include "core/channel_extended_dither.h"
-#include "core/channel_saturator.h"
-#include "core/dither.h"
-#include "core/noise.h"
 #include "core/stereo_block.h"
+#include "core/stereo_block_literal.h"
+#include "core/stereo_paths.h"
+#include "reference/reference_values.h"
 
 namespace tavelmorine::test {
 namespace {
@@ -31,6 +33,17 @@ bool sameState(const ChannelState& a, const ChannelState& b) {
         if (!sameBits(a.history[i], b.history[i])) return false;
     }
     return true;
+}
+
+::testing::AssertionResult sameEnd(const reference::ChannelEnd& expected, const ChannelState& actual) {
+    for (int i = 0; i < 4; ++i) {
+        auto same = sameBits(doubleFromBits(expected.history[i]), actual.history[i]);
+        if (!same) return same << " in history[" << i << "]";
+    }
+    if (expected.noise != actual.noise) {
+        return ::testing::AssertionFailure() << std::hex << "noise 0x" << expected.noise << ", got 0x" << actual.noise;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<float> music(std::size_t frames, unsigned seed) {
@@ -61,93 +74,144 @@ TEST(StereoBlock, NonPositiveFrameCountsTouchNothing) {
     }
 }
 
+// One frame: the left generator steps once, the right once or, within 2^30 of
+// the advanced left state, twice. States from an independent generator.
 TEST(StereoBlock, OneFrameAdvancesLeftOnceAndRightOnceOrTwice) {
     float l = 0.3f, r = -0.3f, ol = 0, orr = 0;
     const float* in[2] = {&l, &r};
     float* out[2] = {&ol, &orr};
-    // Right within the window of the advanced left gets the extra step.
-    for (std::uint32_t rightSeed : {0xFFFFB7DDu, 0x12345678u, 0x9ABCDEF0u}) {
-        Stereo s = seeded(0xFFFFFFD7u, rightSeed);
+    for (const reference::OneFrameNoise& k : reference::kOneFrameNoise) {
+        Stereo s = seeded(k.leftSeed, k.rightSeed);
         processStereoFloat(in, out, 1, 0.75f, s.left, s.right);
-        std::uint32_t left = 0xFFFFFFD7u, right = rightSeed;
-        advanceNoise(left);
-        advanceNoise(right);
-        std::uint32_t once = right, twice = right;
-        advanceNoise(twice);
-        EXPECT_EQ(s.left.noise, left);
-        const bool close = left - once < 0x40000000u || once - left < 0x40000000u;
-        EXPECT_EQ(s.right.noise, close ? twice : once);
+        EXPECT_EQ(s.left.noise, k.leftAfter) << std::hex << k.rightSeed;
+        EXPECT_EQ(s.right.noise, k.rightAfter) << std::hex << k.rightSeed;
     }
 }
 
-// The frame order written out by hand, to pin the interleaving of the two
-// channels' guard, saturation, noise and dither steps.
-TEST(StereoBlock, FloatFormFollowsTheFrameOrder) {
-    const std::vector<float> left = music(300, 1), right = music(300, 2);
-    std::vector<float> outLeft(300), outRight(300);
-    const float* in[2] = {left.data(), right.data()};
-    float* out[2] = {outLeft.data(), outRight.data()};
-    Stereo s = seeded(), manual = seeded();
-    processStereoFloat(in, out, 300, 0.8f, s.left, s.right);
-    const double drive = driveFromAsym(0.8f);
-    for (int i = 0; i < 300; ++i) {
-        const double l = saturateSample(manual.left, guardDenormal(left[i], manual.left.noise), drive);
-        const double r = saturateSample(manual.right, guardDenormal(right[i], manual.right.noise), drive);
-        advanceNoise(manual.left.noise);
-        const float expectedLeft = ditherToFloat(l, manual.left.noise);
-        advanceNoise(manual.right.noise);
-        decorrelateRight(manual.left.noise, manual.right.noise);
-        const float expectedRight = ditherToFloat(r, manual.right.noise);
-        ASSERT_TRUE(sameBits(expectedLeft, outLeft[i])) << i;
-        ASSERT_TRUE(sameBits(expectedRight, outRight[i])) << i;
+// How the buffers of a block are laid out.
+enum class Layout { separate, inPlace, crossed };
+
+const char* nameOf(Layout layout) {
+    switch (layout) {
+        case Layout::separate:
+            return "separate";
+        case Layout::inPlace:
+            return "in place";
+        case Layout::crossed:
+            return "crossed";
     }
-    EXPECT_TRUE(sameState(manual.left, s.left));
-    EXPECT_TRUE(sameState(manual.right, s.right));
+    return "?";
 }
 
-TEST(StereoBlock, InPlaceAndCrossedBuffersEqualSeparateOnes) {
-    const std::vector<float> left = music(777, 3), right = music(777, 4);
-    std::vector<float> outLeft(777), outRight(777);
-    const float* in[2] = {left.data(), right.data()};
-    float* out[2] = {outLeft.data(), outRight.data()};
-    Stereo reference = seeded();
-    processStereoFloat(in, out, 777, 0.9f, reference.left, reference.right);
+// Runs a block through process with the outputs laid out as asked: in place,
+// each output is its own channel's input; crossed, the other channel's.
+// Returns {left, right} outputs.
+template <typename Sample, typename Process>
+std::array<std::vector<Sample>, 2> runLaidOut(Layout layout, std::vector<Sample> left, std::vector<Sample> right,
+                                              Process process) {
+    std::vector<Sample> outLeft(left.size()), outRight(right.size());
+    const Sample* in[2] = {left.data(), right.data()};
+    switch (layout) {
+        case Layout::separate: {
+            Sample* out[2] = {outLeft.data(), outRight.data()};
+            process(in, out, static_cast<std::int32_t>(left.size()));
+            return {outLeft, outRight};
+        }
+        case Layout::inPlace: {
+            Sample* out[2] = {left.data(), right.data()};
+            process(in, out, static_cast<std::int32_t>(left.size()));
+            return {left, right};
+        }
+        case Layout::crossed: {
+            Sample* out[2] = {right.data(), left.data()};
+            process(in, out, static_cast<std::int32_t>(left.size()));
+            return {right, left};
+        }
+    }
+    return {};
+}
 
-    std::vector<float> a = left, b = right;
-    {  // in place
-        const float* inPlace[2] = {a.data(), b.data()};
-        float* outPlace[2] = {a.data(), b.data()};
-        Stereo s = seeded();
-        processStereoFloat(inPlace, outPlace, 777, 0.9f, s.left, s.right);
-        for (int i = 0; i < 777; ++i) {
-            ASSERT_TRUE(sameBits(outLeft[i], a[i]));
-            ASSERT_TRUE(sameBits(outRight[i], b[i]));
+// Consecutive blocks from fixed seeds, against exact rational arithmetic with
+// one rounding per operation (reference/exact_reference.py): every output of
+// both forms and both states after each block. The first frame is silence on
+// seeds whose guard values sit on float midpoints, so the dither shows which
+// generator state each channel uses: the advanced left one, and the right one
+// after its decorrelation step.
+template <typename FloatForm, typename DoubleForm>
+void expectExactBlocks(Layout layout, FloatForm processFloat, DoubleForm processDouble, const char* what) {
+    Stereo viaFloat = seeded(reference::kStereoSeeds[0], reference::kStereoSeeds[1]);
+    Stereo viaDouble = viaFloat;
+    for (const reference::StereoBlock& block : reference::kStereoBlocks) {
+        const float asym = floatFromBits(block.asym);
+        std::vector<float> left, right;
+        for (std::size_t i = 0; i < block.count; ++i) {
+            left.push_back(floatFromBits(block.frames[i].inLeft));
+            right.push_back(floatFromBits(block.frames[i].inRight));
+        }
+        const auto floats = runLaidOut<float>(layout, left, right, [&](auto in, auto out, std::int32_t frames) {
+            processFloat(in, out, frames, asym, viaFloat.left, viaFloat.right);
+        });
+        const auto doubles =
+            runLaidOut<double>(layout, {left.begin(), left.end()}, {right.begin(), right.end()},
+                               [&](auto in, auto out, std::int32_t frames) {
+                                   processDouble(in, out, frames, asym, viaDouble.left, viaDouble.right);
+                               });
+        for (std::size_t i = 0; i < block.count; ++i) {
+            const reference::StereoFrame& f = block.frames[i];
+            ASSERT_TRUE(sameBits(floatFromBits(f.outLeft), floats[0][i]))
+                << what << ", asym " << asym << ", frame " << i;
+            ASSERT_TRUE(sameBits(floatFromBits(f.outRight), floats[1][i]))
+                << what << ", asym " << asym << ", frame " << i;
+            ASSERT_TRUE(sameBits(doubleFromBits(f.doubleLeft), doubles[0][i]))
+                << what << ", asym " << asym << ", frame " << i;
+            ASSERT_TRUE(sameBits(doubleFromBits(f.doubleRight), doubles[1][i]))
+                << what << ", asym " << asym << ", frame " << i;
+        }
+        for (const Stereo* s : {&viaFloat, &viaDouble}) {
+            EXPECT_TRUE(sameEnd(block.left, s->left)) << what << ", left after the block at asym " << asym;
+            EXPECT_TRUE(sameEnd(block.right, s->right)) << what << ", right after the block at asym " << asym;
         }
     }
-    a = left;
-    b = right;
-    {  // crossed: each output is the other channel's input
-        const float* inCrossed[2] = {a.data(), b.data()};
-        float* outCrossed[2] = {b.data(), a.data()};
-        Stereo s = seeded();
-        processStereoFloat(inCrossed, outCrossed, 777, 0.9f, s.left, s.right);
-        for (int i = 0; i < 777; ++i) {
-            ASSERT_TRUE(sameBits(outLeft[i], b[i]));
-            ASSERT_TRUE(sameBits(outRight[i], a[i]));
-        }
+}
+
+// The public entry points, the literal form and every path this CPU runs.
+struct StereoForms {
+    std::string name;
+    std::function<void(const float* const*, float* const*, std::int32_t, float, ChannelState&, ChannelState&)>
+        floatForm;
+    std::function<void(const double* const*, double* const*, std::int32_t, float, ChannelState&, ChannelState&)>
+        doubleForm;
+};
+
+std::vector<StereoForms> everyForm() {
+    std::vector<StereoForms> forms{{"selected path", &processStereoFloat, &processStereoDouble},
+                                   {"literal form", &processStereoFloatLiteral<>, &processStereoDoubleLiteral<>}};
+    for (StereoPath path : kStereoPaths) {
+        if (!stereoPathAvailable(path)) continue;
+        forms.push_back(
+            {std::string(stereoPathName(path)) + " path",
+             [path](const float* const* in, float* const* out, std::int32_t frames, float asym, ChannelState& l,
+                    ChannelState& r) { processStereoFloatOn(path, in, out, frames, asym, l, r); },
+             [path](const double* const* in, double* const* out, std::int32_t frames, float asym, ChannelState& l,
+                    ChannelState& r) { processStereoDoubleOn(path, in, out, frames, asym, l, r); }});
     }
-    std::vector<double> da(left.begin(), left.end()), db(right.begin(), right.end());
-    std::vector<double> dOutLeft(777), dOutRight(777);
-    const double* dIn[2] = {da.data(), db.data()};
-    double* dOut[2] = {dOutLeft.data(), dOutRight.data()};
-    Stereo separate = seeded();
-    processStereoDouble(dIn, dOut, 777, 0.9f, separate.left, separate.right);
-    double* dCrossed[2] = {db.data(), da.data()};
-    Stereo crossed = seeded();
-    processStereoDouble(dIn, dCrossed, 777, 0.9f, crossed.left, crossed.right);
-    for (int i = 0; i < 777; ++i) {
-        ASSERT_TRUE(sameBits(dOutLeft[i], db[i]));
-        ASSERT_TRUE(sameBits(dOutRight[i], da[i]));
+    return forms;
+}
+
+TEST(StereoBlock, BlocksMatchExactArithmetic) {
+    for (const StereoForms& form : everyForm()) {
+        expectExactBlocks(Layout::separate, form.floatForm, form.doubleForm, form.name.c_str());
+    }
+}
+
+// Both inputs of a frame are read before either output is written, so hosts
+// may hand an input array back as an output, even the other channel's.
+TEST(StereoBlock, InPlaceAndCrossedBuffersMatchExactArithmetic) {
+    for (Layout layout : {Layout::inPlace, Layout::crossed}) {
+        for (const StereoForms& form : everyForm()) {
+            const std::string what = form.name + ", " + nameOf(layout);
+            expectExactBlocks(layout, form.floatForm, form.doubleForm, what.c_str());
+        }
     }
 }
 
@@ -222,27 +286,6 @@ TEST(StereoBlock, BlockBoundariesDoNotChangeTheOutput) {
     EXPECT_EQ(0, std::memcmp(whole.data(), pieces.data(), whole.size() * sizeof(float)));
     EXPECT_TRUE(sameState(a.left, b.left));
     EXPECT_TRUE(sameState(a.right, b.right));
-}
-
-TEST(ChannelBlock, StrideAndInPlaceMatchTheSampleSteps) {
-    const std::vector<float> channel = music(200, 11);
-    std::vector<float> interleaved(400, 9.0f);
-    for (int i = 0; i < 200; ++i) interleaved[2 * i] = channel[i];
-    ChannelState a, b, manual;
-    a.noise = b.noise = manual.noise = 0xFFFF8001u;
-    const double drive = driveFromAsym(0.1f);
-    std::vector<float> separate(200);
-    processChannelExtendedDither(channel.data(), separate.data(), 200, 1, drive, a);
-    processChannelExtendedDither(interleaved.data(), interleaved.data(), 200, 2, drive, b);
-    for (int i = 0; i < 200; ++i) {
-        const double r = saturateSample(manual, guardDenormal(channel[i], manual.noise), drive);
-        advanceNoise(manual.noise);
-        const float expected = ditherToFloatExtended(r, manual.noise);
-        ASSERT_TRUE(sameBits(expected, separate[i])) << i;
-        ASSERT_TRUE(sameBits(expected, interleaved[2 * i])) << i;
-        ASSERT_EQ(interleaved[2 * i + 1], 9.0f);
-    }
-    EXPECT_TRUE(sameState(a, b));
 }
 
 }  // namespace

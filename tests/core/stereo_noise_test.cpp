@@ -11,6 +11,7 @@
 #include "core/noise.h"
 #include "core/stereo_noise.h"
 #include "core/stereo_paths.h"
+#include "reference/reference_values.h"
 
 namespace tavelmorine::test {
 namespace {
@@ -59,6 +60,16 @@ StereoNoise reference(std::uint32_t left, std::uint32_t right, int frames, int& 
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// The chunks' one-comparison window test at the edges of the window and across
+// the wrap, against states from an independent generator: the right state
+// moves exactly when the two lie within 2^30 of each other.
+TEST(StereoNoise, OneComparisonWindowAgreesWithTheDecorrelationStep) {
+    for (const reference::DecorrelationCase& k : reference::kDecorrelationCases) {
+        EXPECT_EQ(withinDecorrelationWindow(k.left, k.right), k.rightAfter != k.right)
+            << std::hex << k.left << " " << k.right;
+    }
 }
 
 TEST(StereoNoise, ChunksMatchFrameByFrameStepping) {
