@@ -9,6 +9,7 @@
 #include "core/noise.h"
 #include "core/stereo_block.h"
 #include "tavelmorine_identity.h"
+#include "vst2_text_limits.h"
 
 namespace id = tavelmorine::identity;
 
@@ -70,19 +71,19 @@ void Tavelmorine::setProgramName(char* name) {
 }
 
 void Tavelmorine::getProgramName(char* name) {
-    copyBoundedString(name, programName, kVstMaxProgNameLen);
+    copyBoundedString(name, programName, textLimit(effGetProgramName));
 }
 
 void Tavelmorine::getParameterLabel(VstInt32 index, char* label) {
-    if (index == kAsymIndex) copyBoundedString(label, id::kParameterALabel, kVstMaxParamStrLen);
+    if (index == kAsymIndex) copyBoundedString(label, id::kParameterALabel, textLimit(effGetParamLabel));
 }
 
 void Tavelmorine::getParameterDisplay(VstInt32 index, char* text) {
-    if (index == kAsymIndex) float2string(asym.load(std::memory_order_relaxed), text, kVstMaxParamStrLen);
+    if (index == kAsymIndex) float2string(asym.load(std::memory_order_relaxed), text, textLimit(effGetParamDisplay));
 }
 
 void Tavelmorine::getParameterName(VstInt32 index, char* text) {
-    if (index == kAsymIndex) copyBoundedString(text, id::kParameterAName, kVstMaxParamStrLen);
+    if (index == kAsymIndex) copyBoundedString(text, id::kParameterAName, textLimit(effGetParamName));
 }
 
 VstInt32 Tavelmorine::getChunk(void** data, bool /*isPreset*/) {
@@ -109,17 +110,17 @@ VstInt32 Tavelmorine::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/)
 }
 
 bool Tavelmorine::getEffectName(char* name) {
-    copyBoundedString(name, id::kEffectName, kVstMaxEffectNameLen);
+    copyBoundedString(name, id::kEffectName, textLimit(effGetEffectName));
     return true;
 }
 
 bool Tavelmorine::getVendorString(char* text) {
-    copyBoundedString(text, id::kVendorString, kVstMaxVendorStrLen);
+    copyBoundedString(text, id::kVendorString, textLimit(effGetVendorString));
     return true;
 }
 
 bool Tavelmorine::getProductString(char* text) {
-    copyBoundedString(text, id::kProductString, kVstMaxProductStrLen);
+    copyBoundedString(text, id::kProductString, textLimit(effGetProductString));
     return true;
 }
 
