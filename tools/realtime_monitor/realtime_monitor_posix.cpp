@@ -1,8 +1,8 @@
-// Linux: the host program itself defines malloc, free, the global operator
-// new/delete and the pthread lock functions. The program is linked with
-// its symbols exported, so the dynamic linker binds every library loaded
-// later (a dlopened plug-in included) to these definitions first. Outside a
-// marked process callback they only forward to the C library.
+// Linux: the program itself defines malloc, free, the global operator
+// new/delete and the pthread lock functions. The program is linked with its
+// symbols exported, so the dynamic linker binds every library loaded later
+// (a dlopened plug-in included) to these definitions first. They count and
+// forward to the C library.
 #if !defined(_WIN32)
 
 #include <dlfcn.h>
@@ -12,55 +12,96 @@
 #include <cstdlib>
 #include <new>
 
+#include "monitor_counters.h"
 #include "realtime_monitor.h"
-#include "realtime_monitor_counters.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VSTHOST_SANITIZER_OWNS_ALLOCATOR 1
+#define REALTIME_MONITOR_SANITIZER_OWNS_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define REALTIME_MONITOR_SANITIZER_OWNS_ALLOCATOR 1
+#endif
 #endif
 
-namespace vsthost::check {
+namespace realtime_monitor {
 
 namespace {
 
 // Local-exec TLS in the program: reading it never allocates.
-thread_local bool insideAuditedCall = false;
+thread_local bool watched = false;
+
+// The whole process, every thread.
+std::atomic<std::uint64_t> everAllocated{0};
+std::atomic<long> live{0};
+std::atomic<long> failCountdown{-1};
 
 }  // namespace
 
-void enterAuditedCall() { insideAuditedCall = true; }
-void leaveAuditedCall() { insideAuditedCall = false; }
+void startWatching() { watched = true; }
+void stopWatching() { watched = false; }
 
-RealtimeCounts realtimeCounts() {
-    return RealtimeCounts{detail::allocationCalls.load(), detail::lockCalls.load(), detail::firstCall.load()};
-}
+Counts counts() { return detail::snapshot(); }
+void resetCounts() { detail::reset(); }
 
-void resetRealtimeCounts() {
-    detail::allocationCalls = 0;
-    detail::lockCalls = 0;
-    detail::firstCall = nullptr;
-}
+int attach(const void*) { return 0; }
 
-int attachRealtimeMonitor(const void*) { return 0; }
-
-#if defined(VSTHOST_SANITIZER_OWNS_ALLOCATOR)
-bool realtimeMonitorAvailable(std::string& reason) {
-    reason = "this host is built with a sanitizer, which owns malloc and the locks itself";
+#if defined(REALTIME_MONITOR_SANITIZER_OWNS_ALLOCATOR)
+bool available(std::string& reason) {
+    reason = "this program is built with a sanitizer, which owns malloc and the locks itself";
     return false;
 }
 #else
-bool realtimeMonitorAvailable(std::string&) { return true; }
+bool available(std::string&) { return true; }
 #endif
 
-}  // namespace vsthost::check
+std::uint64_t allocationsEver() { return everAllocated.load(); }
+long liveAllocations() { return live.load(); }
+void failAllocationAfter(long allocations) { failCountdown = allocations; }
 
-#if !defined(VSTHOST_SANITIZER_OWNS_ALLOCATOR)
+namespace detail {
 
-using vsthost::check::insideAuditedCall;
-using vsthost::check::detail::allocationCalls;
-using vsthost::check::detail::lockCalls;
-using vsthost::check::detail::noteCall;
+// Every heap call of the process passes here once.
+void noteProcessHeapCall(const char* name, bool handedOut, bool gaveBack) {
+    if (handedOut) {
+        everAllocated.fetch_add(1, std::memory_order_relaxed);
+        live.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (gaveBack) live.fetch_sub(1, std::memory_order_relaxed);
+    if (watched) noteHeapCall(name, handedOut, gaveBack);
+}
 
+void noteProcessLockCall(const char* name) {
+    if (watched) noteLockCall(name);
+}
+
+// True when this operator new is the one chosen to fail.
+bool injectedFailure() {
+    long countdown = failCountdown.load();
+    while (countdown >= 0 && !failCountdown.compare_exchange_weak(countdown, countdown - 1)) {
+    }
+    return countdown == 0;
+}
+
+}  // namespace detail
+
+}  // namespace realtime_monitor
+
+using realtime_monitor::detail::injectedFailure;
+using realtime_monitor::detail::noteProcessHeapCall;
+using realtime_monitor::detail::noteProcessLockCall;
+
+#if defined(REALTIME_MONITOR_SANITIZER_OWNS_ALLOCATOR)
+// The sanitizer keeps malloc and the locks; operator new and delete are
+// still ours, on top of its malloc.
+namespace {
+void* rawAllocate(std::size_t size) { return std::malloc(size); }
+void* rawAllocateAligned(std::size_t alignment, std::size_t size) {
+    void* block = nullptr;
+    return posix_memalign(&block, alignment, size) == 0 ? block : nullptr;
+}
+void rawRelease(void* block) { std::free(block); }
+}  // namespace
+#else
 extern "C" {
 void* __libc_malloc(std::size_t);
 void __libc_free(void*);
@@ -70,13 +111,9 @@ void* __libc_memalign(std::size_t, std::size_t);
 }
 
 namespace {
-
-inline void noteAllocation(const char* name) {
-    if (insideAuditedCall) noteCall(allocationCalls, name);
-}
-inline void noteLock(const char* name) {
-    if (insideAuditedCall) noteCall(lockCalls, name);
-}
+void* rawAllocate(std::size_t size) { return __libc_malloc(size); }
+void* rawAllocateAligned(std::size_t alignment, std::size_t size) { return __libc_memalign(alignment, size); }
+void rawRelease(void* block) { __libc_free(block); }
 
 // The next definition of a lock function (the C library's), found once.
 template <typename Function>
@@ -84,38 +121,43 @@ Function nextDefinition(Function& cache, const char* name) {
     if (cache == nullptr) cache = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
     return cache;
 }
-
 }  // namespace
 
 extern "C" {
 
 void* malloc(std::size_t size) {
-    noteAllocation("malloc");
-    return __libc_malloc(size);
+    void* block = __libc_malloc(size);
+    noteProcessHeapCall("malloc", block != nullptr, false);
+    return block;
 }
 void free(void* block) {
-    noteAllocation("free");
+    noteProcessHeapCall("free", false, block != nullptr);
     __libc_free(block);
 }
 void* calloc(std::size_t count, std::size_t size) {
-    noteAllocation("calloc");
-    return __libc_calloc(count, size);
+    void* block = __libc_calloc(count, size);
+    noteProcessHeapCall("calloc", block != nullptr, false);
+    return block;
 }
 void* realloc(void* block, std::size_t size) {
-    noteAllocation("realloc");
-    return __libc_realloc(block, size);
+    void* result = __libc_realloc(block, size);
+    // realloc(null, n) hands out a block; realloc(block, 0) gives it back.
+    noteProcessHeapCall("realloc", block == nullptr && result != nullptr, block != nullptr && size == 0);
+    return result;
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    noteAllocation("aligned_alloc");
-    return __libc_memalign(alignment, size);
+    void* block = __libc_memalign(alignment, size);
+    noteProcessHeapCall("aligned_alloc", block != nullptr, false);
+    return block;
 }
 void* memalign(std::size_t alignment, std::size_t size) {
-    noteAllocation("memalign");
-    return __libc_memalign(alignment, size);
+    void* block = __libc_memalign(alignment, size);
+    noteProcessHeapCall("memalign", block != nullptr, false);
+    return block;
 }
 int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
-    noteAllocation("posix_memalign");
     void* block = __libc_memalign(alignment, size);
+    noteProcessHeapCall("posix_memalign", block != nullptr, false);
     if (block == nullptr) return 12;  // ENOMEM
     *result = block;
     return 0;
@@ -128,89 +170,97 @@ __attribute__((constructor)) static void findNextMutexLock() {
 }
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
-    noteLock("pthread_mutex_lock");
+    noteProcessLockCall("pthread_mutex_lock");
     if (nextMutexLock == nullptr) findNextMutexLock();
     return nextMutexLock(mutex);
 }
 int pthread_mutex_trylock(pthread_mutex_t* mutex) {
     static int (*next)(pthread_mutex_t*) = nullptr;
-    noteLock("pthread_mutex_trylock");
+    noteProcessLockCall("pthread_mutex_trylock");
     return nextDefinition(next, "pthread_mutex_trylock")(mutex);
 }
 int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* until) {
     static int (*next)(pthread_mutex_t*, const struct timespec*) = nullptr;
-    noteLock("pthread_mutex_timedlock");
+    noteProcessLockCall("pthread_mutex_timedlock");
     return nextDefinition(next, "pthread_mutex_timedlock")(mutex, until);
 }
 int pthread_rwlock_rdlock(pthread_rwlock_t* lock) {
     static int (*next)(pthread_rwlock_t*) = nullptr;
-    noteLock("pthread_rwlock_rdlock");
+    noteProcessLockCall("pthread_rwlock_rdlock");
     return nextDefinition(next, "pthread_rwlock_rdlock")(lock);
 }
 int pthread_rwlock_wrlock(pthread_rwlock_t* lock) {
     static int (*next)(pthread_rwlock_t*) = nullptr;
-    noteLock("pthread_rwlock_wrlock");
+    noteProcessLockCall("pthread_rwlock_wrlock");
     return nextDefinition(next, "pthread_rwlock_wrlock")(lock);
 }
 int pthread_spin_lock(pthread_spinlock_t* lock) {
     static int (*next)(pthread_spinlock_t*) = nullptr;
-    noteLock("pthread_spin_lock");
+    noteProcessLockCall("pthread_spin_lock");
     return nextDefinition(next, "pthread_spin_lock")(lock);
 }
 int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex) {
     static int (*next)(pthread_cond_t*, pthread_mutex_t*) = nullptr;
-    noteLock("pthread_cond_wait");
+    noteProcessLockCall("pthread_cond_wait");
     return nextDefinition(next, "pthread_cond_wait")(condition, mutex);
 }
 int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* until) {
     static int (*next)(pthread_cond_t*, pthread_mutex_t*, const struct timespec*) = nullptr;
-    noteLock("pthread_cond_timedwait");
+    noteProcessLockCall("pthread_cond_timedwait");
     return nextDefinition(next, "pthread_cond_timedwait")(condition, mutex, until);
 }
 int sem_wait(sem_t* semaphore) {
     static int (*next)(sem_t*) = nullptr;
-    noteLock("sem_wait");
+    noteProcessLockCall("sem_wait");
     return nextDefinition(next, "sem_wait")(semaphore);
 }
 
 }  // extern "C"
+#endif  // REALTIME_MONITOR_SANITIZER_OWNS_ALLOCATOR
 
 // The global allocation functions count once here and go straight to the
-// C library, so a new is not counted a second time as a malloc.
+// allocator underneath, so a new is not counted a second time as a malloc.
 namespace {
-void* countedNew(std::size_t size, const char* name) {
-    noteAllocation(name);
-    void* block = __libc_malloc(size != 0 ? size : 1);
-    if (block == nullptr) throw std::bad_alloc();
+
+void* countedNew(std::size_t size, const char* name, bool throws) {
+    void* block = injectedFailure() ? nullptr : rawAllocate(size != 0 ? size : 1);
+    noteProcessHeapCall(name, block != nullptr, false);
+    if (block == nullptr && throws) throw std::bad_alloc();
     return block;
 }
-void* countedAlignedNew(std::size_t size, std::align_val_t alignment, const char* name) {
-    noteAllocation(name);
-    void* block = __libc_memalign(static_cast<std::size_t>(alignment), size != 0 ? size : 1);
-    if (block == nullptr) throw std::bad_alloc();
+
+void* countedAlignedNew(std::size_t size, std::align_val_t alignment, const char* name, bool throws) {
+    void* block =
+        injectedFailure() ? nullptr : rawAllocateAligned(static_cast<std::size_t>(alignment), size != 0 ? size : 1);
+    noteProcessHeapCall(name, block != nullptr, false);
+    if (block == nullptr && throws) throw std::bad_alloc();
     return block;
 }
+
 void countedDelete(void* block, const char* name) {
-    noteAllocation(name);
-    __libc_free(block);
+    noteProcessHeapCall(name, false, block != nullptr);
+    rawRelease(block);
 }
+
 }  // namespace
 
-void* operator new(std::size_t size) { return countedNew(size, "operator new"); }
-void* operator new[](std::size_t size) { return countedNew(size, "operator new[]"); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    noteAllocation("operator new");
-    return __libc_malloc(size != 0 ? size : 1);
-}
+void* operator new(std::size_t size) { return countedNew(size, "operator new", true); }
+void* operator new[](std::size_t size) { return countedNew(size, "operator new[]", true); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedNew(size, "operator new", false); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    noteAllocation("operator new[]");
-    return __libc_malloc(size != 0 ? size : 1);
+    return countedNew(size, "operator new[]", false);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-    return countedAlignedNew(size, alignment, "operator new");
+    return countedAlignedNew(size, alignment, "operator new", true);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return countedAlignedNew(size, alignment, "operator new[]");
+    return countedAlignedNew(size, alignment, "operator new[]", true);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return countedAlignedNew(size, alignment, "operator new", false);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return countedAlignedNew(size, alignment, "operator new[]", false);
 }
 void operator delete(void* block) noexcept { countedDelete(block, "operator delete"); }
 void operator delete[](void* block) noexcept { countedDelete(block, "operator delete[]"); }
@@ -222,6 +272,7 @@ void operator delete(void* block, std::size_t, std::align_val_t) noexcept { coun
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
     countedDelete(block, "operator delete[]");
 }
+void operator delete(void* block, const std::nothrow_t&) noexcept { countedDelete(block, "operator delete"); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { countedDelete(block, "operator delete[]"); }
 
-#endif  // !VSTHOST_SANITIZER_OWNS_ALLOCATOR
 #endif  // !_WIN32

@@ -12,73 +12,99 @@
 #include <mutex>
 #include <set>
 
+#include "monitor_counters.h"
 #include "realtime_monitor.h"
-#include "realtime_monitor_counters.h"
 
-namespace vsthost::check {
+namespace realtime_monitor {
 
 namespace {
 
-using detail::allocationCalls;
-using detail::lockCalls;
-using detail::noteCall;
+// Thread id of the watched thread, 0 when none.
+std::atomic<DWORD> watchedThread{0};
 
-// Thread id of the thread inside a process callback, 0 when none.
-std::atomic<DWORD> auditedThread{0};
-
-inline bool audited() {
-    const DWORD current = auditedThread.load(std::memory_order_relaxed);
+inline bool watched() {
+    const DWORD current = watchedThread.load(std::memory_order_relaxed);
     return current != 0 && current == GetCurrentThreadId();
 }
-inline void noteAllocation(const char* name) {
-    if (audited()) noteCall(allocationCalls, name);
-}
-inline void noteLock(const char* name) {
-    if (audited()) noteCall(lockCalls, name);
-}
 
-// One hook per import: the original address is kept beside it.
-#define VSTHOST_HOOK(kind, convention, result, name, parameters, arguments)                 \
+// What one heap call did: handed out a block, gave one back, or neither.
+struct HeapEffect {
+    bool handedOut;
+    bool gaveBack;
+};
+
+// One hook per import: the original address is kept beside it. The
+// effect of a call is judged from its arguments and result.
+#define REALTIME_MONITOR_HEAP_HOOK(convention, result, name, parameters, arguments, judge) \
     using name##Function = result(convention*) parameters;                                 \
     name##Function original##name = nullptr;                                               \
     result convention hook##name parameters {                                              \
-        note##kind(#name);                                                                 \
-        return original##name arguments;                                                   \
+        if (!watched()) return original##name arguments;                                   \
+        auto answer = original##name arguments;                                            \
+        const HeapEffect effect = judge;                                                   \
+        detail::noteHeapCall(#name, effect.handedOut, effect.gaveBack);                    \
+        return answer;                                                                     \
+    }
+#define REALTIME_MONITOR_RELEASE_HOOK(convention, name, parameters, arguments, block) \
+    using name##Function = void(convention*) parameters;                              \
+    name##Function original##name = nullptr;                                          \
+    void convention hook##name parameters {                                           \
+        if (watched()) detail::noteHeapCall(#name, false, (block) != nullptr);        \
+        original##name arguments;                                                     \
+    }
+#define REALTIME_MONITOR_LOCK_HOOK(result, name, parameters, arguments) \
+    using name##Function = result(WINAPI*) parameters;                  \
+    name##Function original##name = nullptr;                            \
+    result WINAPI hook##name parameters {                               \
+        if (watched()) detail::noteLockCall(#name);                     \
+        return original##name arguments;                                \
     }
 
-VSTHOST_HOOK(Allocation, WINAPI, LPVOID, HeapAlloc, (HANDLE heap, DWORD flags, SIZE_T bytes), (heap, flags, bytes))
-VSTHOST_HOOK(Allocation, WINAPI, LPVOID, HeapReAlloc, (HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes),
-             (heap, flags, block, bytes))
-VSTHOST_HOOK(Allocation, WINAPI, BOOL, HeapFree, (HANDLE heap, DWORD flags, LPVOID block), (heap, flags, block))
-VSTHOST_HOOK(Allocation, WINAPI, HLOCAL, LocalAlloc, (UINT flags, SIZE_T bytes), (flags, bytes))
-VSTHOST_HOOK(Allocation, WINAPI, HLOCAL, LocalFree, (HLOCAL block), (block))
-VSTHOST_HOOK(Allocation, WINAPI, HGLOBAL, GlobalAlloc, (UINT flags, SIZE_T bytes), (flags, bytes))
-VSTHOST_HOOK(Allocation, WINAPI, LPVOID, VirtualAlloc, (LPVOID address, SIZE_T bytes, DWORD type, DWORD protect),
-             (address, bytes, type, protect))
-VSTHOST_HOOK(Allocation, __cdecl, void*, malloc, (size_t bytes), (bytes))
-VSTHOST_HOOK(Allocation, __cdecl, void*, calloc, (size_t count, size_t bytes), (count, bytes))
-VSTHOST_HOOK(Allocation, __cdecl, void*, realloc, (void* block, size_t bytes), (block, bytes))
-VSTHOST_HOOK(Allocation, __cdecl, void, free, (void* block), (block))
-VSTHOST_HOOK(Allocation, __cdecl, void*, _aligned_malloc, (size_t bytes, size_t alignment), (bytes, alignment))
-VSTHOST_HOOK(Allocation, __cdecl, void, _aligned_free, (void* block), (block))
-VSTHOST_HOOK(Lock, WINAPI, void, EnterCriticalSection, (LPCRITICAL_SECTION section), (section))
-VSTHOST_HOOK(Lock, WINAPI, BOOL, TryEnterCriticalSection, (LPCRITICAL_SECTION section), (section))
-VSTHOST_HOOK(Lock, WINAPI, void, AcquireSRWLockExclusive, (PSRWLOCK lock), (lock))
-VSTHOST_HOOK(Lock, WINAPI, void, AcquireSRWLockShared, (PSRWLOCK lock), (lock))
-VSTHOST_HOOK(Lock, WINAPI, DWORD, WaitForSingleObject, (HANDLE object, DWORD milliseconds), (object, milliseconds))
-VSTHOST_HOOK(Lock, WINAPI, DWORD, WaitForSingleObjectEx, (HANDLE object, DWORD milliseconds, BOOL alertable),
-             (object, milliseconds, alertable))
-VSTHOST_HOOK(Lock, WINAPI, DWORD, WaitForMultipleObjects,
-             (DWORD count, const HANDLE* objects, BOOL all, DWORD milliseconds), (count, objects, all, milliseconds))
-VSTHOST_HOOK(Lock, WINAPI, BOOL, SleepConditionVariableCS,
-             (PCONDITION_VARIABLE condition, PCRITICAL_SECTION section, DWORD milliseconds),
-             (condition, section, milliseconds))
-VSTHOST_HOOK(Lock, WINAPI, BOOL, SleepConditionVariableSRW,
-             (PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD milliseconds, ULONG flags),
-             (condition, lock, milliseconds, flags))
-VSTHOST_HOOK(Lock, WINAPI, void, Sleep, (DWORD milliseconds), (milliseconds))
+REALTIME_MONITOR_HEAP_HOOK(WINAPI, LPVOID, HeapAlloc, (HANDLE heap, DWORD flags, SIZE_T bytes), (heap, flags, bytes),
+                           (HeapEffect{answer != nullptr, false}))
+REALTIME_MONITOR_HEAP_HOOK(WINAPI, LPVOID, HeapReAlloc, (HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes),
+                           (heap, flags, block, bytes), (HeapEffect{false, false}))
+REALTIME_MONITOR_HEAP_HOOK(WINAPI, BOOL, HeapFree, (HANDLE heap, DWORD flags, LPVOID block), (heap, flags, block),
+                           (HeapEffect{false, block != nullptr&& answer != FALSE}))
+REALTIME_MONITOR_HEAP_HOOK(WINAPI, HLOCAL, LocalAlloc, (UINT flags, SIZE_T bytes), (flags, bytes),
+                           (HeapEffect{answer != nullptr, false}))
+REALTIME_MONITOR_HEAP_HOOK(WINAPI, HLOCAL, LocalFree, (HLOCAL block), (block),
+                           (HeapEffect{false, block != nullptr&& answer == nullptr}))
+REALTIME_MONITOR_HEAP_HOOK(WINAPI, HGLOBAL, GlobalAlloc, (UINT flags, SIZE_T bytes), (flags, bytes),
+                           (HeapEffect{answer != nullptr, false}))
+REALTIME_MONITOR_HEAP_HOOK(WINAPI, LPVOID, VirtualAlloc, (LPVOID address, SIZE_T bytes, DWORD type, DWORD protect),
+                           (address, bytes, type, protect), (HeapEffect{answer != nullptr, false}))
+REALTIME_MONITOR_HEAP_HOOK(__cdecl, void*, malloc, (size_t bytes), (bytes), (HeapEffect{answer != nullptr, false}))
+REALTIME_MONITOR_HEAP_HOOK(__cdecl, void*, calloc, (size_t count, size_t bytes), (count, bytes),
+                           (HeapEffect{answer != nullptr, false}))
+// realloc(null, n) hands out a block; realloc(block, 0) gives it back.
+REALTIME_MONITOR_HEAP_HOOK(__cdecl, void*, realloc, (void* block, size_t bytes), (block, bytes),
+                           (HeapEffect{block == nullptr && answer != nullptr, block != nullptr&& bytes == 0}))
+REALTIME_MONITOR_HEAP_HOOK(__cdecl, void*, _aligned_malloc, (size_t bytes, size_t alignment), (bytes, alignment),
+                           (HeapEffect{answer != nullptr, false}))
+REALTIME_MONITOR_RELEASE_HOOK(__cdecl, free, (void* block), (block), block)
+REALTIME_MONITOR_RELEASE_HOOK(__cdecl, _aligned_free, (void* block), (block), block)
+REALTIME_MONITOR_LOCK_HOOK(void, EnterCriticalSection, (LPCRITICAL_SECTION section), (section))
+REALTIME_MONITOR_LOCK_HOOK(BOOL, TryEnterCriticalSection, (LPCRITICAL_SECTION section), (section))
+REALTIME_MONITOR_LOCK_HOOK(void, AcquireSRWLockExclusive, (PSRWLOCK lock), (lock))
+REALTIME_MONITOR_LOCK_HOOK(void, AcquireSRWLockShared, (PSRWLOCK lock), (lock))
+REALTIME_MONITOR_LOCK_HOOK(DWORD, WaitForSingleObject, (HANDLE object, DWORD milliseconds), (object, milliseconds))
+REALTIME_MONITOR_LOCK_HOOK(DWORD, WaitForSingleObjectEx, (HANDLE object, DWORD milliseconds, BOOL alertable),
+                           (object, milliseconds, alertable))
+REALTIME_MONITOR_LOCK_HOOK(DWORD, WaitForMultipleObjects,
+                           (DWORD count, const HANDLE* objects, BOOL all, DWORD milliseconds),
+                           (count, objects, all, milliseconds))
+REALTIME_MONITOR_LOCK_HOOK(BOOL, SleepConditionVariableCS,
+                           (PCONDITION_VARIABLE condition, PCRITICAL_SECTION section, DWORD milliseconds),
+                           (condition, section, milliseconds))
+REALTIME_MONITOR_LOCK_HOOK(BOOL, SleepConditionVariableSRW,
+                           (PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD milliseconds, ULONG flags),
+                           (condition, lock, milliseconds, flags))
+REALTIME_MONITOR_LOCK_HOOK(void, Sleep, (DWORD milliseconds), (milliseconds))
 
-#undef VSTHOST_HOOK
+#undef REALTIME_MONITOR_HEAP_HOOK
+#undef REALTIME_MONITOR_RELEASE_HOOK
+#undef REALTIME_MONITOR_LOCK_HOOK
 
 struct Hook {
     const char* name;
@@ -86,22 +112,34 @@ struct Hook {
     void** original;
 };
 
-#define VSTHOST_ENTRY(name) {#name, reinterpret_cast<void*>(&hook##name), reinterpret_cast<void**>(&original##name)}
+#define REALTIME_MONITOR_ENTRY(name) \
+    { #name, reinterpret_cast < void*>(&hook##name), reinterpret_cast < void**>(&original##name) }
 const Hook kHooks[] = {
-    VSTHOST_ENTRY(HeapAlloc),         VSTHOST_ENTRY(HeapReAlloc),
-    VSTHOST_ENTRY(HeapFree),          VSTHOST_ENTRY(LocalAlloc),
-    VSTHOST_ENTRY(LocalFree),         VSTHOST_ENTRY(GlobalAlloc),
-    VSTHOST_ENTRY(VirtualAlloc),      VSTHOST_ENTRY(malloc),
-    VSTHOST_ENTRY(calloc),            VSTHOST_ENTRY(realloc),
-    VSTHOST_ENTRY(free),              VSTHOST_ENTRY(_aligned_malloc),
-    VSTHOST_ENTRY(_aligned_free),     VSTHOST_ENTRY(EnterCriticalSection),
-    VSTHOST_ENTRY(TryEnterCriticalSection), VSTHOST_ENTRY(AcquireSRWLockExclusive),
-    VSTHOST_ENTRY(AcquireSRWLockShared),    VSTHOST_ENTRY(WaitForSingleObject),
-    VSTHOST_ENTRY(WaitForSingleObjectEx),   VSTHOST_ENTRY(WaitForMultipleObjects),
-    VSTHOST_ENTRY(SleepConditionVariableCS), VSTHOST_ENTRY(SleepConditionVariableSRW),
-    VSTHOST_ENTRY(Sleep),
+    REALTIME_MONITOR_ENTRY(HeapAlloc),
+    REALTIME_MONITOR_ENTRY(HeapReAlloc),
+    REALTIME_MONITOR_ENTRY(HeapFree),
+    REALTIME_MONITOR_ENTRY(LocalAlloc),
+    REALTIME_MONITOR_ENTRY(LocalFree),
+    REALTIME_MONITOR_ENTRY(GlobalAlloc),
+    REALTIME_MONITOR_ENTRY(VirtualAlloc),
+    REALTIME_MONITOR_ENTRY(malloc),
+    REALTIME_MONITOR_ENTRY(calloc),
+    REALTIME_MONITOR_ENTRY(realloc),
+    REALTIME_MONITOR_ENTRY(free),
+    REALTIME_MONITOR_ENTRY(_aligned_malloc),
+    REALTIME_MONITOR_ENTRY(_aligned_free),
+    REALTIME_MONITOR_ENTRY(EnterCriticalSection),
+    REALTIME_MONITOR_ENTRY(TryEnterCriticalSection),
+    REALTIME_MONITOR_ENTRY(AcquireSRWLockExclusive),
+    REALTIME_MONITOR_ENTRY(AcquireSRWLockShared),
+    REALTIME_MONITOR_ENTRY(WaitForSingleObject),
+    REALTIME_MONITOR_ENTRY(WaitForSingleObjectEx),
+    REALTIME_MONITOR_ENTRY(WaitForMultipleObjects),
+    REALTIME_MONITOR_ENTRY(SleepConditionVariableCS),
+    REALTIME_MONITOR_ENTRY(SleepConditionVariableSRW),
+    REALTIME_MONITOR_ENTRY(Sleep),
 };
-#undef VSTHOST_ENTRY
+#undef REALTIME_MONITOR_ENTRY
 
 const Hook* findHook(const char* name) {
     for (const Hook& hook : kHooks) {
@@ -153,12 +191,12 @@ int hookedImports = 0;
 
 }  // namespace
 
-bool realtimeMonitorAvailable(std::string&) { return true; }
+bool available(std::string&) { return true; }
 
-int attachRealtimeMonitor(const void* addressInPlugin) {
+int attach(const void* addressInModule) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCSTR>(addressInPlugin), &module)) {
+                            static_cast<LPCSTR>(addressInModule), &module)) {
         return 0;
     }
     std::lock_guard<std::mutex> guard(attachLock);
@@ -166,19 +204,12 @@ int attachRealtimeMonitor(const void* addressInPlugin) {
     return hookedImports;
 }
 
-void enterAuditedCall() { auditedThread.store(GetCurrentThreadId(), std::memory_order_relaxed); }
-void leaveAuditedCall() { auditedThread.store(0, std::memory_order_relaxed); }
+void startWatching() { watchedThread.store(GetCurrentThreadId(), std::memory_order_relaxed); }
+void stopWatching() { watchedThread.store(0, std::memory_order_relaxed); }
 
-RealtimeCounts realtimeCounts() {
-    return RealtimeCounts{allocationCalls.load(), lockCalls.load(), detail::firstCall.load()};
-}
+Counts counts() { return detail::snapshot(); }
+void resetCounts() { detail::reset(); }
 
-void resetRealtimeCounts() {
-    allocationCalls = 0;
-    lockCalls = 0;
-    detail::firstCall = nullptr;
-}
-
-}  // namespace vsthost::check
+}  // namespace realtime_monitor
 
 #endif  // _WIN32

@@ -1,5 +1,7 @@
 #include "binary_tables.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -141,6 +143,22 @@ BinaryTables readBinaryTables(const std::string& path) {
     if (file.size() >= 4 && file.read<std::uint32_t>(0) == 0x464C457Fu) return readElf(file);
     if (file.size() >= 2 && file.read<std::uint16_t>(0) == 0x5A4D) return readPe(file);
     file.fail("neither an ELF nor a PE file");
+}
+
+namespace {
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+}  // namespace
+
+bool isKernel32(const std::string& name) { return lowerCase(name) == "kernel32.dll"; }
+
+bool isWindowsSystemLibrary(const std::string& name) {
+    const std::string n = lowerCase(name);
+    return n == "kernel32.dll" || n == "msvcrt.dll" || n == "ucrtbase.dll" || n == "ntdll.dll" ||
+           n.rfind("api-ms-win-crt-", 0) == 0 || n.rfind("api-ms-win-core-", 0) == 0;
 }
 
 }  // namespace vsthost::check

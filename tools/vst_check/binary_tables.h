@@ -22,4 +22,9 @@ struct BinaryTables {
 
 BinaryTables readBinaryTables(const std::string& path);
 
+// A DLL every Windows installation has (any case), so a file that imports
+// only these loads in a user's host as it is.
+bool isWindowsSystemLibrary(const std::string& name);
+bool isKernel32(const std::string& name);
+
 }  // namespace vsthost::check

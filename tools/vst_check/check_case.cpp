@@ -1,39 +1,40 @@
 #include "check_case.h"
 
-#include <algorithm>
-#include <vector>
+#include "cases/cases.h"
 
 namespace vsthost::check {
 
 namespace {
 
-std::vector<CheckCase>& table() {
-    static std::vector<CheckCase> entries;
-    return entries;
-}
-
-// The order a reader expects: lifecycle first, then audio, state, texts,
-// threads and the machine-level checks, whatever the link order was.
-constexpr std::string_view kOrder[] = {"open-close-cycles", "processing-grid", "block-partition-invariance",
-                                       "state",             "text-bounds",     "threads",
-                                       "realtime",          "fpu-state",       "calling-convention",
-                                       "denormal-cost",     "exports"};
-
-std::size_t rank(std::string_view name) {
-    const auto found = std::find(std::begin(kOrder), std::end(kOrder), name);
-    return static_cast<std::size_t>(found - std::begin(kOrder));
-}
+// Addresses only, so the table is fixed before any code runs, whatever the
+// order the case files were linked in.
+constexpr const CheckCase* kCases[] = {
+    &kOpenCloseCyclesCase, &kOldHostGetsNullCase, &kAEffectValuesCase,     &kFreshThreadSeedsCase,
+    &kProcessingGridCase,  &kBlockPartitionCase,  &kMatchesCoreCase,       &kParameterCase,
+    &kStateCase,           &kChunkMemoryCase,     &kProgramRequestsCase,   &kTextBoundsCase,
+    &kDisplayCase,         &kCanDoCase,           &kBaseAnswersCase,       &kThreadsCase,
+    &kRealtimeCase,        &kFpuStateCase,        &kCallingConventionCase, &kDenormalCostCase,
+    &kExportsCase,
+};
 
 }  // namespace
 
-std::span<const CheckCase> checkCases() {
-    std::stable_sort(table().begin(), table().end(),
-                     [](const CheckCase& a, const CheckCase& b) { return rank(a.name) < rank(b.name); });
-    return table();
-}
-
-CaseRegistration::CaseRegistration(const CheckCase& checkCase) { table().push_back(checkCase); }
+std::span<const CheckCase* const> checkCases() { return kCases; }
 
 CaseResult passIf(bool condition, std::string figures) { return CaseResult{condition, std::move(figures)}; }
+
+bool Findings::expect(bool ok, std::string_view what) {
+    return expectThat(ok, [what] { return std::string(what); });
+}
+
+std::string Findings::tally() const {
+    std::string text = std::to_string(checked_) + " expectations, " + std::to_string(failed_) + " failed";
+    if (failed_ > 0) text += "; first: " + first_;
+    return text;
+}
+
+CaseResult Findings::result(const std::string& figures) const {
+    return passIf(checked_ > 0 && failed_ == 0, figures.empty() ? tally() : figures + "; " + tally());
+}
 
 }  // namespace vsthost::check

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,8 +23,8 @@ struct CaseResult {
     std::string figures;
 };
 
-// A named host-level check, runnable against any build of a plug-in. Each
-// lives in its own file and registers itself with a CaseRegistration.
+// A named host-level check, runnable against any build of the plug-in.
+// Each lives in its own file under cases/ and is listed in check_case.cpp.
 struct CheckCase {
     std::string_view name;     // kebab case, e.g. "open-close-cycles"
     std::string_view summary;  // one line: what it exercises
@@ -33,13 +34,39 @@ struct CheckCase {
     bool (*applies)() = nullptr;
 };
 
-std::span<const CheckCase> checkCases();
+// Every case, in the order a reader expects: lifecycle first, then audio,
+// parameter and state, texts, threads and the machine-level checks.
+std::span<const CheckCase* const> checkCases();
 
-struct CaseRegistration {
-    explicit CaseRegistration(const CheckCase& checkCase);
-};
-
-// "passed"/"failed" results with printf-style figures.
+// "passed"/"failed" results with figures.
 CaseResult passIf(bool condition, std::string figures);
+
+// Expectations counted one by one, for cases that hold many; the first one
+// that fails is kept in words.
+class Findings {
+public:
+    // Counts one expectation; answers ok.
+    bool expect(bool ok, std::string_view what);
+    // As above, describing the failure only when there is one to describe.
+    template <typename Describe>
+    bool expectThat(bool ok, Describe describe) {
+        ++checked_;
+        if (!ok && failed_++ == 0) first_ = describe();
+        return ok;
+    }
+
+    std::size_t checked() const { return checked_; }
+    std::size_t failed() const { return failed_; }
+    // "N expectations, M failed[; first: ...]"
+    std::string tally() const;
+    // Passed when something was checked and nothing failed; the figures end
+    // with the tally.
+    CaseResult result(const std::string& figures) const;
+
+private:
+    std::size_t checked_ = 0;
+    std::size_t failed_ = 0;
+    std::string first_;
+};
 
 }  // namespace vsthost::check

@@ -1,11 +1,12 @@
-#include "audited_effect.h"
+#include "checker_audit.h"
 
+#include <atomic>
 #include <bit>
 #include <mutex>
+#include <type_traits>
 
 #include "fpu_control.h"
 #include "host_callback.h"
-#include "host_error.h"
 #include "realtime_monitor.h"
 #include "stack_check.h"
 
@@ -19,6 +20,7 @@ std::atomic<std::uint64_t> stackMismatches{0};
 std::atomic<std::uint64_t> hostCallsInProcess{0};
 std::atomic<std::uint64_t> hostCalls{0};
 std::atomic<bool> processing{false};
+std::atomic<bool> watchingEveryCall{false};
 // The first description of each kind is written once, by whoever saw it.
 std::mutex descriptionLock;
 std::string firstFpuChange;
@@ -31,21 +33,21 @@ void describeOnce(std::string& description, const std::string& text) {
 
 }  // namespace
 
-CallAudit callAudit() {
-    CallAudit audit;
-    audit.calls = calls;
-    audit.fpuChanges = fpuChanges;
-    audit.stackMismatches = stackMismatches;
-    audit.hostCallDepthMismatches = hostCallbackDepthMismatches();
-    audit.hostCallsInProcess = hostCallsInProcess;
-    audit.hostCalls = hostCalls;
+AuditFigures auditFigures() {
+    AuditFigures figures;
+    figures.calls = calls;
+    figures.fpuChanges = fpuChanges;
+    figures.stackMismatches = stackMismatches;
+    figures.hostCallDepthMismatches = hostCallbackDepthMismatches();
+    figures.hostCallsInProcess = hostCallsInProcess;
+    figures.hostCalls = hostCalls;
     std::lock_guard<std::mutex> guard(descriptionLock);
-    audit.firstFpuChange = firstFpuChange;
-    audit.firstStackMismatch = firstStackMismatch;
-    return audit;
+    figures.firstFpuChange = firstFpuChange;
+    figures.firstStackMismatch = firstStackMismatch;
+    return figures;
 }
 
-void resetCallAudit() {
+void resetAuditFigures() {
     calls = 0;
     fpuChanges = 0;
     stackMismatches = 0;
@@ -57,13 +59,16 @@ void resetCallAudit() {
     firstStackMismatch.clear();
 }
 
+WatchEveryCall::WatchEveryCall() { watchingEveryCall = true; }
+WatchEveryCall::~WatchEveryCall() { watchingEveryCall = false; }
+
 }  // namespace vsthost::check
 
 // The host callback the audited instances get: counts, then answers as the
 // host's ordinary callback does. Any thread.
 extern "C" VST_HOST_ENTRY VstIntPtr VSTCALLBACK vsthostAuditedHostCallback(AEffect* effect, VstInt32 opcode,
-                                                                            VstInt32 index, VstIntPtr value,
-                                                                            void* ptr, float opt) {
+                                                                           VstInt32 index, VstIntPtr value, void* ptr,
+                                                                           float opt) {
     using namespace vsthost::check;
     hostCalls.fetch_add(1, std::memory_order_relaxed);
     if (processing.load(std::memory_order_relaxed)) hostCallsInProcess.fetch_add(1, std::memory_order_relaxed);
@@ -81,6 +86,16 @@ audioMasterCallback auditedCallback() {
     return &vsthostAuditedHostCallback;
 #endif
 }
+
+// Which call, for reports; put into words only when something is reported.
+struct CallName {
+    const char* name;
+    VstInt32 opcode = 0;
+    bool isDispatch = false;
+    std::string words() const {
+        return isDispatch ? std::string(name) + " opcode " + std::to_string(opcode) : std::string(name);
+    }
+};
 
 template <typename Value>
 std::uint32_t word(Value value) {
@@ -100,17 +115,16 @@ struct CallOutcome {
 
 // Calls function(arguments...) with the audit around it. On 32-bit Windows
 // the call goes through the stack-checking thunk; elsewhere it is a plain
-// call of the right type.
+// call of the right type. Nothing between watching and the call allocates.
 template <typename Result, typename... Arguments>
-CallOutcome auditedCall(const char* what, Result(VSTCALLBACK* function)(Arguments...), bool isProcess,
+CallOutcome auditedCall(const CallName& call, Result(VSTCALLBACK* function)(Arguments...), bool isProcess,
                         Arguments... arguments) {
     CallOutcome outcome;
     calls.fetch_add(1, std::memory_order_relaxed);
     const FpuControl before = readFpuControl();
-    if (isProcess) {
-        processing.store(true, std::memory_order_relaxed);
-        enterAuditedCall();
-    }
+    const bool watched = isProcess || watchingEveryCall.load(std::memory_order_relaxed);
+    if (isProcess) processing.store(true, std::memory_order_relaxed);
+    if (watched) realtime_monitor::startWatching();
 #if defined(_WIN32) && !defined(_WIN64)
     const std::uint32_t words[] = {word(arguments)...};
     StackRecord record;
@@ -120,12 +134,6 @@ CallOutcome auditedCall(const char* what, Result(VSTCALLBACK* function)(Argument
                                               &record, std::is_same_v<Result, float> ? 1u : 0u);
     noteOuterCallDone();
     outcome.floating = record.floatResult;
-    if (record.before != record.after) {
-        stackMismatches.fetch_add(1, std::memory_order_relaxed);
-        describeOnce(firstStackMismatch, std::string(what) + " moved the stack pointer by " +
-                                             std::to_string(static_cast<std::int32_t>(record.after - record.before)) +
-                                             " bytes (the callee popped its arguments: not cdecl)");
-    }
 #else
     if constexpr (std::is_same_v<Result, void>) {
         function(arguments...);
@@ -137,78 +145,63 @@ CallOutcome auditedCall(const char* what, Result(VSTCALLBACK* function)(Argument
         outcome.integer = static_cast<std::uint64_t>(function(arguments...));
     }
 #endif
-    if (isProcess) {
-        leaveAuditedCall();
-        processing.store(false, std::memory_order_relaxed);
+    if (watched) realtime_monitor::stopWatching();
+    if (isProcess) processing.store(false, std::memory_order_relaxed);
+#if defined(_WIN32) && !defined(_WIN64)
+    if (record.before != record.after) {
+        stackMismatches.fetch_add(1, std::memory_order_relaxed);
+        describeOnce(firstStackMismatch, call.words() + " moved the stack pointer by " +
+                                             std::to_string(static_cast<std::int32_t>(record.after - record.before)) +
+                                             " bytes (the callee popped its arguments: not cdecl)");
     }
+#endif
     const FpuControl after = readFpuControl();
     if (!(before == after)) {
         fpuChanges.fetch_add(1, std::memory_order_relaxed);
-        describeOnce(firstFpuChange, std::string(what) + ": " + describeFpuChange(before, after));
-        // Put the host's settings back so one fault is reported once, not
-        // as a change in every later call.
-        _mm_setcsr((_mm_getcsr() & ~kMxcsrControlBits) | before.mxcsr);
-        const std::uint16_t x87 = before.x87;
-        asm volatile("fldcw %0" : : "m"(x87));
+        describeOnce(firstFpuChange, call.words() + ": " + describeFpuChange(before, after));
+        restoreFpuControl(before);
     }
     return outcome;
 }
 
+class CheckerAudit final : public AuditHook {
+public:
+    AEffect* create(VstPluginMainProc entry) override {
+        realtime_monitor::attach(reinterpret_cast<const void*>(entry));
+        const CallOutcome created = auditedCall(CallName{"the entry point"}, entry, false, auditedCallback());
+        return reinterpret_cast<AEffect*>(static_cast<std::uintptr_t>(created.integer));
+    }
+
+    VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                       float opt) override {
+        const CallOutcome answer = auditedCall(CallName{"dispatcher", opcode, true}, effect->dispatcher, false, effect,
+                                               opcode, index, value, ptr, opt);
+        return static_cast<VstIntPtr>(answer.integer);
+    }
+
+    void setParameter(AEffect* effect, VstInt32 index, float value) override {
+        auditedCall(CallName{"setParameter"}, effect->setParameter, false, effect, index, value);
+    }
+
+    float getParameter(AEffect* effect, VstInt32 index) override {
+        return auditedCall(CallName{"getParameter"}, effect->getParameter, false, effect, index).floating;
+    }
+
+    void processReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) override {
+        auditedCall(CallName{"processReplacing"}, effect->processReplacing, true, effect, inputs, outputs, frames);
+    }
+
+    void processDoubleReplacing(AEffect* effect, double** inputs, double** outputs, VstInt32 frames) override {
+        auditedCall(CallName{"processDoubleReplacing"}, effect->processDoubleReplacing, true, effect, inputs, outputs,
+                    frames);
+    }
+};
+
 }  // namespace
 
-AEffect* createUnaudited(const PluginLibrary& library) { return library.entry()(hostCallback); }
-
-AuditedEffect::AuditedEffect(const PluginLibrary& library) {
-    attachRealtimeMonitor(reinterpret_cast<const void*>(library.entry()));
-    const CallOutcome created = auditedCall("the entry point", library.entry(), false, auditedCallback());
-    effect_ = reinterpret_cast<AEffect*>(static_cast<std::uintptr_t>(created.integer));
-    if (effect_ == nullptr) throw HostError(library.path() + ": the entry point returned no effect");
-    if (effect_->magic != kEffectMagic) {
-        effect_ = nullptr;
-        throw HostError(library.path() + " is not a VST 2.4 plug-in: its entry point returned a record without "
-                                         "the VST mark");
-    }
-    dispatch(effOpen);
-}
-
-AuditedEffect::~AuditedEffect() { close(); }
-
-VstIntPtr AuditedEffect::close() {
-    if (effect_ == nullptr) return 0;
-    AEffect* effect = effect_;
-    effect_ = nullptr;
-    const CallOutcome answer = auditedCall("effClose", effect->dispatcher, false, effect, VstInt32{effClose},
-                                           VstInt32{0}, VstIntPtr{0}, static_cast<void*>(nullptr), 0.0f);
-    return static_cast<VstIntPtr>(answer.integer);
-}
-
-VstIntPtr AuditedEffect::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-    const std::string what = "dispatcher opcode " + std::to_string(opcode);
-    const CallOutcome answer = auditedCall(what.c_str(), effect_->dispatcher, false, effect_, opcode, index, value,
-                                           ptr, opt);
-    return static_cast<VstIntPtr>(answer.integer);
-}
-
-void AuditedEffect::setParameter(VstInt32 index, float value) {
-    auditedCall("setParameter", effect_->setParameter, false, effect_, index, value);
-}
-
-float AuditedEffect::getParameter(VstInt32 index) {
-    return auditedCall("getParameter", effect_->getParameter, false, effect_, index).floating;
-}
-
-void AuditedEffect::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
-    auditedCall("processReplacing", effect_->processReplacing, true, effect_, inputs, outputs, frames);
-}
-
-void AuditedEffect::processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames) {
-    auditedCall("processDoubleReplacing", effect_->processDoubleReplacing, true, effect_, inputs, outputs, frames);
-}
-
-void AuditedEffect::start(float sampleRate, VstInt32 maxBlockSize) {
-    dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
-    dispatch(effSetBlockSize, 0, maxBlockSize);
-    dispatch(effMainsChanged, 0, 1);
+AuditHook& checkerAudit() {
+    static CheckerAudit audit;
+    return audit;
 }
 
 }  // namespace vsthost::check

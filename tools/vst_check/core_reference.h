@@ -2,7 +2,8 @@
 
 // The signal core run the way a host runs the plug-in: the same blocks, the
 // same parameter changes between them, from given seeds. What the plug-in
-// files must reproduce bit for bit.
+// files must reproduce bit for bit: the checker's reference, and the
+// tests' for the hosts' commands.
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,11 @@
 
 #include "core/channel_state.h"
 #include "core/stereo_block.h"
+#include "effect_expectations.h"
+#include "signal_checks.h"
 #include "stereo_signal.h"
 
-namespace tavelmorine::test {
+namespace vsthost::check {
 
 struct Seeds {
     std::uint32_t left;
@@ -23,14 +26,14 @@ struct Seeds {
 };
 
 template <typename Sample>
-vsthost::StereoSignal<Sample> runCore(const vsthost::StereoSignal<Sample>& input, std::int32_t blockSize,
-                                      std::span<const vsthost::ParameterChange> changes, Seeds seeds,
-                                      float asym = 0.5f) {
-    ChannelState left;
-    ChannelState right;
+StereoSignal<Sample> runCore(const StereoSignal<Sample>& input, std::int32_t blockSize,
+                             std::span<const ParameterChange> changes, Seeds seeds,
+                             float asym = expected::kAsym.defaultValue) {
+    tavelmorine::ChannelState left;
+    tavelmorine::ChannelState right;
     left.noise = seeds.left;
     right.noise = seeds.right;
-    vsthost::StereoSignal<Sample> output;
+    StereoSignal<Sample> output;
     output.resize(input.frames());
     const auto frames = static_cast<std::int64_t>(input.frames());
     std::size_t next = 0;
@@ -44,26 +47,18 @@ vsthost::StereoSignal<Sample> runCore(const vsthost::StereoSignal<Sample>& input
         const auto offset = static_cast<std::size_t>(start);
         const Sample* inputs[2] = {input.left.data() + offset, input.right.data() + offset};
         Sample* outputs[2] = {output.left.data() + offset, output.right.data() + offset};
-        if constexpr (sizeof(Sample) == 4) processStereoFloat(inputs, outputs, count, asym, left, right);
-        else processStereoDouble(inputs, outputs, count, asym, left, right);
+        if constexpr (sizeof(Sample) == 4) tavelmorine::processStereoFloat(inputs, outputs, count, asym, left, right);
+        else tavelmorine::processStereoDouble(inputs, outputs, count, asym, left, right);
     }
     return output;
 }
 
-// Bit equality, every NaN equal to every other.
-template <typename Sample>
-bool identicalBits(Sample a, Sample b) {
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Index of the first frame whose bits differ in either channel, or -1.
 template <typename Sample>
-std::int64_t firstDifference(const vsthost::StereoSignal<Sample>& expected,
-                             const vsthost::StereoSignal<Sample>& actual) {
-    if (expected.frames() != actual.frames()) return 0;
-    for (std::size_t i = 0; i < expected.frames(); ++i) {
-        if (!identicalBits(expected.left[i], actual.left[i]) || !identicalBits(expected.right[i], actual.right[i])) {
+std::int64_t firstDifference(const StereoSignal<Sample>& reference, const StereoSignal<Sample>& actual) {
+    if (reference.frames() != actual.frames()) return 0;
+    for (std::size_t i = 0; i < reference.frames(); ++i) {
+        if (!sameBits(reference.left[i], actual.left[i]) || !sameBits(reference.right[i], actual.right[i])) {
             return static_cast<std::int64_t>(i);
         }
     }
@@ -74,8 +69,8 @@ std::int64_t firstDifference(const vsthost::StereoSignal<Sample>& expected,
 // values near and below the denormal guard, a NaN and an infinity in one
 // channel only.
 template <typename Sample>
-vsthost::StereoSignal<Sample> testSignal(std::size_t frames) {
-    vsthost::StereoSignal<Sample> signal;
+StereoSignal<Sample> testSignal(std::size_t frames) {
+    StereoSignal<Sample> signal;
     signal.resize(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i);
@@ -95,8 +90,8 @@ vsthost::StereoSignal<Sample> testSignal(std::size_t frames) {
 
 // Automation between blocks, including values outside 0..1 that only
 // setParameter can reach.
-inline const vsthost::ParameterChange kAutomation[] = {
+inline const ParameterChange kAutomation[] = {
     {0, 0, 0.8f}, {2, 0, 0.1f}, {3, 0, 1.0f}, {5, 0, 0.5f}, {6, 0, 0.0f}, {8, 0, 1.5f}, {9, 0, 0.3f}, {11, 0, 0.65f},
 };
 
-}  // namespace tavelmorine::test
+}  // namespace vsthost::check

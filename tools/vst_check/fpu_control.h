@@ -29,6 +29,13 @@ inline FpuControl readFpuControl() {
     return control;
 }
 
+// Puts the control settings back; the sticky flags stay as they are.
+inline void restoreFpuControl(const FpuControl& control) {
+    _mm_setcsr((_mm_getcsr() & ~kMxcsrControlBits) | control.mxcsr);
+    const std::uint16_t x87 = control.x87;
+    asm volatile("fldcw %0" : : "m"(x87));
+}
+
 std::string describeFpuChange(const FpuControl& before, const FpuControl& after);
 
 }  // namespace vsthost::check

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "audited_effect.h"
-#include "check_case.h"
+#include "checker_audit.h"
+#include "effect_expectations.h"
+#include "guarded_buffer.h"
+#include "plugin_instance.h"
 #include "signal_checks.h"
 
 namespace vsthost::check {
@@ -22,55 +24,58 @@ constexpr const char* layoutName(Layout layout) {
 }
 
 // The NaN burst: three NaN frames on the left at this offset of the final
-// stretch, processed with full drive. The history holds four samples, so
-// the left output is NaN for the burst and four frames more, then clears.
+// stretch, processed with full drive; the left output may stay NaN for the
+// burst and the effect's NaN tail, then must clear.
 constexpr std::size_t kBurstStretch = 128;
 constexpr std::size_t kBurstOffset = 10;
 constexpr std::size_t kBurstLength = 3;
-constexpr std::size_t kNaNTail = 4;
+
+// Calls with no frames to process, and nonsense counts below that.
+constexpr VstInt32 kEmptyFrameCounts[] = {0, 0, 0, -1, -5};
 
 template <typename Sample>
-void process(AuditedEffect& effect, Sample** inputs, Sample** outputs, VstInt32 frames) {
-    if constexpr (sizeof(Sample) == 4) effect.processReplacing(inputs, outputs, frames);
-    else effect.processDoubleReplacing(inputs, outputs, frames);
+void process(PluginInstance& effect, Sample** inputs, Sample** outputs, VstInt32 frames) {
+    if constexpr (sizeof(Sample) == 4)
+        effect.processReplacing(inputs, outputs, frames);
+    else
+        effect.processDoubleReplacing(inputs, outputs, frames);
 }
 
-void noteProblem(GridReport& report, const char* text) {
-    if (report.firstProblem.empty()) report.firstProblem = text;
+void noteProblem(GridReport& report, const char* what, const char* where) {
+    if (report.firstProblem.empty()) report.firstProblem = std::string(what) + where;
 }
 
 template <typename Sample>
-void runCombination(const PluginLibrary& library, double sampleRate, VstInt32 blockSize, Layout layout, bool quick,
-                    std::mt19937& random, GridReport& report) {
-    AuditedEffect effect(library);
-    effect.start(static_cast<float>(sampleRate), std::max<VstInt32>(blockSize, 1));
+void runCombination(const std::shared_ptr<PluginLibrary>& library, double sampleRate, VstInt32 blockSize, Layout layout,
+                    bool quick, std::mt19937& random, GridReport& report) {
+    PluginInstance effect(library, &checkerAudit());
+    effect.resume(static_cast<float>(sampleRate), std::max<VstInt32>(blockSize, 1));
     ++report.combinations;
     char where[160];
     std::snprintf(where, sizeof where, "%s, rate %.4f, block %d, %s", sizeof(Sample) == 4 ? "float" : "double",
                   sampleRate, static_cast<int>(blockSize), layoutName(layout));
 
-    const std::size_t capacity = static_cast<std::size_t>(std::max<VstInt32>(blockSize, 1)) + kGuardSamples;
-    std::vector<Sample> in[2] = {std::vector<Sample>(capacity), std::vector<Sample>(capacity)};
-    std::vector<Sample> out[2] = {std::vector<Sample>(capacity), std::vector<Sample>(capacity)};
+    const auto capacity = static_cast<std::size_t>(std::max<VstInt32>(blockSize, 1));
+    GuardedBuffer<Sample> in[2] = {sampleBuffer<Sample>(capacity), sampleBuffer<Sample>(capacity)};
+    GuardedBuffer<Sample> out[2] = {sampleBuffer<Sample>(capacity), sampleBuffer<Sample>(capacity)};
 
     if (blockSize == 0) {
-        // A call of no frames reads and writes nothing.
-        for (auto* channel : {&in[0], &in[1], &out[0], &out[1]}) std::fill(channel->begin(), channel->end(), guardValue<Sample>());
+        // A call of no frames (or fewer) reads and writes nothing.
         Sample* inputs[2] = {in[0].data(), in[1].data()};
         Sample* outputs[2] = {out[0].data(), out[1].data()};
-        for (int call = 0; call < 3; ++call) process(effect, inputs, outputs, 0);
-        for (auto* channel : {&in[0], &in[1], &out[0], &out[1]}) {
-            const auto untouched = std::count_if(channel->begin(), channel->end(), [](Sample s) { return holdsGuard(s); });
-            if (static_cast<std::size_t>(untouched) != channel->size()) {
-                report.overruns += channel->size() - static_cast<std::size_t>(untouched);
-                noteProblem(report, (std::string("a call of 0 frames wrote samples: ") + where).c_str());
+        for (VstInt32 frames : kEmptyFrameCounts) process(effect, inputs, outputs, frames);
+        for (const auto* channel : {&in[0], &in[1], &out[0], &out[1]}) {
+            const std::size_t written = channel->writtenFrom(0);
+            if (written != 0) {
+                report.overruns += written;
+                noteProblem(report, "a call of no frames wrote samples: ", where);
             }
         }
         return;
     }
 
     // The stream: ordinary blocks, then the burst stretch.
-    const std::size_t block = static_cast<std::size_t>(blockSize);
+    const auto block = static_cast<std::size_t>(blockSize);
     const std::size_t ordinaryBlocks = std::max<std::size_t>(quick ? 2 : 6, (quick ? 300 : 1200) / block);
     const std::size_t ordinaryFrames = ordinaryBlocks * block;
     const std::size_t totalFrames = ordinaryFrames + kBurstStretch;
@@ -78,6 +83,7 @@ void runCombination(const PluginLibrary& library, double sampleRate, VstInt32 bl
     fillOrdinary(source[0], totalFrames, random, 4.0);
     fillOrdinary(source[1], totalFrames, random, 4.0);
     const std::size_t burstStart = ordinaryFrames + kBurstOffset;
+    const std::size_t burstEnd = burstStart + kBurstLength + expected::kNaNTailFrames;
     for (std::size_t i = 0; i < kBurstLength; ++i) source[0][burstStart + i] = std::numeric_limits<Sample>::quiet_NaN();
 
     std::size_t blockIndex = 0;
@@ -85,9 +91,9 @@ void runCombination(const PluginLibrary& library, double sampleRate, VstInt32 bl
         const std::size_t frames = std::min(block, totalFrames - start);
         effect.setParameter(0, start >= ordinaryFrames ? 1.0f : kAsymSweep[blockIndex % std::size(kAsymSweep)]);
         for (int c = 0; c < 2; ++c) {
-            std::fill(in[c].begin(), in[c].end(), guardValue<Sample>());
-            std::fill(out[c].begin(), out[c].end(), guardValue<Sample>());
-            std::copy_n(source[c].begin() + static_cast<std::ptrdiff_t>(start), frames, in[c].begin());
+            in[c].refill();
+            out[c].refill();
+            std::copy_n(source[c].begin() + static_cast<std::ptrdiff_t>(start), frames, in[c].data());
         }
         Sample* inputs[2] = {in[0].data(), in[1].data()};
         Sample* outputs[2] = {out[0].data(), out[1].data()};
@@ -105,52 +111,32 @@ void runCombination(const PluginLibrary& library, double sampleRate, VstInt32 bl
             for (std::size_t i = 0; i < frames; ++i) {
                 const Sample value = result[i];
                 const std::size_t at = start + i;
-                const bool inBurst = c == 0 && at >= burstStart && at < burstStart + kBurstLength + kNaNTail;
+                const bool inBurst = c == 0 && at >= burstStart && at < burstEnd;
                 if (!std::isfinite(value) && !inBurst) {
-                    const bool afterBurst = c == 0 && at >= burstStart + kBurstLength + kNaNTail;
+                    const bool afterBurst = c == 0 && at >= burstEnd;
                     ++(afterBurst ? report.lastingNaN : report.nonFinite);
-                    noteProblem(report, (std::string(afterBurst ? "NaN lasted past the burst: " : "non-finite output: ") + where).c_str());
+                    noteProblem(report, afterBurst ? "NaN lasted past the burst: " : "non-finite output: ", where);
                 } else if (isSubnormal(value)) {
                     ++report.subnormal;
-                    noteProblem(report, (std::string("subnormal output: ") + where).c_str());
+                    noteProblem(report, "subnormal output: ", where);
                 }
             }
             // Past the frame count every buffer still holds the guard.
             for (const auto* channel : {&in[c], &out[c]}) {
-                for (std::size_t i = frames; i < channel->size(); ++i) {
-                    if (!holdsGuard((*channel)[i])) {
-                        ++report.overruns;
-                        noteProblem(report, (std::string("written past the frame count: ") + where).c_str());
-                    }
+                const std::size_t written = channel->writtenFrom(frames);
+                if (written != 0) {
+                    report.overruns += written;
+                    noteProblem(report, "written past the frame count: ", where);
                 }
             }
         }
     }
-    effect.dispatch(effMainsChanged, 0, 0);
+    effect.suspend();
 }
-
-CaseResult runGridCase(CheckContext& context) {
-    const GridReport report = runProcessingGrid(*context.library, context.quick);
-    char figures[512];
-    std::snprintf(figures, sizeof figures,
-                  "%llu combinations, %llu frames; non-finite %llu, subnormal %llu, past the frame count %llu, "
-                  "lasting NaN %llu%s%s",
-                  static_cast<unsigned long long>(report.combinations), static_cast<unsigned long long>(report.frames),
-                  static_cast<unsigned long long>(report.nonFinite), static_cast<unsigned long long>(report.subnormal),
-                  static_cast<unsigned long long>(report.overruns), static_cast<unsigned long long>(report.lastingNaN),
-                  report.firstProblem.empty() ? "" : "; first: ", report.firstProblem.c_str());
-    const bool clean = report.nonFinite == 0 && report.subnormal == 0 && report.overruns == 0 && report.lastingNaN == 0;
-    return passIf(clean && report.combinations > 0, figures);
-}
-
-const CaseRegistration registration{CheckCase{
-    "processing-grid",
-    "every sample rate x block size x precision x buffer layout: finite, normal, bounded output; NaN bursts clear",
-    runGridCase}};
 
 }  // namespace
 
-GridReport runProcessingGrid(const PluginLibrary& library, bool quick) {
+GridReport runProcessingGrid(const std::shared_ptr<PluginLibrary>& library, bool quick) {
     GridReport report;
     std::mt19937 random(20240611u);
     for (const double sampleRate : kSampleRates) {

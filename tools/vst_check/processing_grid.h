@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "plugin_library.h"
@@ -14,11 +15,11 @@ struct GridReport {
     std::uint64_t frames = 0;
     std::uint64_t nonFinite = 0;     // NaN or infinite output from finite input within ±4
     std::uint64_t subnormal = 0;     // subnormal output samples
-    std::uint64_t overruns = 0;      // samples written past the frame count (or by a 0-frame call)
-    std::uint64_t lastingNaN = 0;    // NaN output five or more samples after a NaN burst
+    std::uint64_t overruns = 0;      // samples written past the frame count (or by a call of no frames)
+    std::uint64_t lastingNaN = 0;    // NaN output past the effect's NaN tail after a NaN burst
     std::string firstProblem;
 };
 
-GridReport runProcessingGrid(const PluginLibrary& library, bool quick);
+GridReport runProcessingGrid(const std::shared_ptr<PluginLibrary>& library, bool quick);
 
 }  // namespace vsthost::check

@@ -4,13 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "audited_effect.h"
+#include "checker_audit.h"
+#include "plugin_instance.h"
 
 namespace vsthost::check {
 
-void exerciseEveryCallback(const PluginLibrary& library, bool quick) {
-    AuditedEffect effect(library);
-    effect.start(44100.0f, 512);
+void exerciseEveryCallback(const std::shared_ptr<PluginLibrary>& library, bool quick) {
+    PluginInstance effect(library, &checkerAudit());
+    effect.resume(44100.0f, 512);
     // Generous buffers: this walk is about the calls, text-bounds about sizes.
     std::array<char, 512> text{};
     for (VstInt32 opcode : {effGetEffectName, effGetVendorString, effGetProductString, effGetProgramName}) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "plugin_library.h"
 
 namespace vsthost::check {
@@ -8,6 +10,6 @@ namespace vsthost::check {
 // and block size, resume, every text request, capabilities, parameter,
 // chunks, programs, the known and some unknown opcodes, both process
 // callbacks at several block sizes, suspend and close. All audited.
-void exerciseEveryCallback(const PluginLibrary& library, bool quick);
+void exerciseEveryCallback(const std::shared_ptr<PluginLibrary>& library, bool quick);
 
 }  // namespace vsthost::check

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,27 +9,11 @@
 
 namespace vsthost::check {
 
-// Samples past the frame count that the plug-in must leave alone.
-inline constexpr std::size_t kGuardSamples = 16;
-
-// A quiet NaN with a payload no arithmetic produces: any other value in a
-// guard slot means the plug-in wrote there.
-template <typename Sample>
-Sample guardValue() {
-    if constexpr (sizeof(Sample) == 4) return std::bit_cast<float>(std::uint32_t{0x7FC0BEEFu});
-    else return std::bit_cast<double>(std::uint64_t{0x7FF8DEADBEEF0001ull});
-}
-
+// Bit equality, every NaN equal to every other.
 template <typename Sample>
 bool sameBits(Sample a, Sample b) {
     if (std::isnan(a) && std::isnan(b)) return true;
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-template <typename Sample>
-bool holdsGuard(Sample value) {
-    const Sample guard = guardValue<Sample>();
-    return std::memcmp(&value, &guard, sizeof value) == 0;
 }
 
 template <typename Sample>

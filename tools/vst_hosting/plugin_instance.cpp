@@ -5,6 +5,7 @@
 
 #include "host_callback.h"
 #include "host_error.h"
+#include "vst2_text_limits.h"
 
 namespace vsthost {
 
@@ -16,8 +17,12 @@ constexpr std::size_t kTextBufferSize = 256;
 
 }  // namespace
 
-PluginInstance::PluginInstance(std::shared_ptr<PluginLibrary> library) : library_(std::move(library)) {
-    effect_ = library_->entry()(hostCallback);
+PluginInstance::PluginInstance(std::shared_ptr<PluginLibrary> library, AuditHook* audit)
+    : PluginInstance(library, library->entry(), audit) {}
+
+PluginInstance::PluginInstance(std::shared_ptr<PluginLibrary> library, VstPluginMainProc entry, AuditHook* audit)
+    : library_(std::move(library)), audit_(audit) {
+    effect_ = audit_ != nullptr ? audit_->create(entry) : entry(hostCallback);
     if (effect_ == nullptr) {
         throw HostError(library_->path() + ": the plug-in declined to start (its entry point " +
                         library_->entryName() +
@@ -36,37 +41,41 @@ PluginInstance::~PluginInstance() { close(); }
 
 VstIntPtr PluginInstance::close() {
     if (effect_ == nullptr) return 0;
-    const VstIntPtr answer = effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0.0f);
+    AEffect* effect = effect_;
     effect_ = nullptr;
-    return answer;
+    if (audit_ != nullptr) return audit_->dispatch(effect, effClose, 0, 0, nullptr, 0.0f);
+    return effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
 VstIntPtr PluginInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    if (audit_ != nullptr) return audit_->dispatch(effect_, opcode, index, value, ptr, opt);
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-std::string PluginInstance::readText(VstInt32 opcode, VstInt32 index, std::size_t limit) {
+std::string PluginInstance::readText(VstInt32 opcode, VstInt32 index) {
     char buffer[kTextBufferSize] = {};
     dispatch(opcode, index, 0, buffer);
-    buffer[std::min(limit, kTextBufferSize - 1)] = '\0';
+    buffer[std::min<std::size_t>(static_cast<std::size_t>(textLimit(opcode)), kTextBufferSize - 1)] = '\0';
     return buffer;
 }
 
-std::string PluginInstance::effectName() { return readText(effGetEffectName, 0, kVstMaxEffectNameLen); }
-std::string PluginInstance::vendorString() { return readText(effGetVendorString, 0, kVstMaxVendorStrLen); }
-std::string PluginInstance::productString() { return readText(effGetProductString, 0, kVstMaxProductStrLen); }
-std::string PluginInstance::parameterName(VstInt32 index) {
-    return readText(effGetParamName, index, kVstMaxParamStrLen);
-}
-std::string PluginInstance::parameterDisplay(VstInt32 index) {
-    return readText(effGetParamDisplay, index, kVstMaxParamStrLen);
-}
-std::string PluginInstance::parameterLabel(VstInt32 index) {
-    return readText(effGetParamLabel, index, kVstMaxParamStrLen);
+std::string PluginInstance::effectName() { return readText(effGetEffectName); }
+std::string PluginInstance::vendorString() { return readText(effGetVendorString); }
+std::string PluginInstance::productString() { return readText(effGetProductString); }
+std::string PluginInstance::programName() { return readText(effGetProgramName); }
+std::string PluginInstance::parameterName(VstInt32 index) { return readText(effGetParamName, index); }
+std::string PluginInstance::parameterDisplay(VstInt32 index) { return readText(effGetParamDisplay, index); }
+std::string PluginInstance::parameterLabel(VstInt32 index) { return readText(effGetParamLabel, index); }
+
+void PluginInstance::setParameter(VstInt32 index, float value) {
+    if (audit_ != nullptr) audit_->setParameter(effect_, index, value);
+    else effect_->setParameter(effect_, index, value);
 }
 
-void PluginInstance::setParameter(VstInt32 index, float value) { effect_->setParameter(effect_, index, value); }
-float PluginInstance::getParameter(VstInt32 index) { return effect_->getParameter(effect_, index); }
+float PluginInstance::getParameter(VstInt32 index) {
+    if (audit_ != nullptr) return audit_->getParameter(effect_, index);
+    return effect_->getParameter(effect_, index);
+}
 
 std::vector<unsigned char> PluginInstance::getChunk(bool isPreset) {
     void* data = nullptr;
@@ -89,9 +98,19 @@ void PluginInstance::resume(float sampleRate, VstInt32 maxBlockSize) {
 
 void PluginInstance::suspend() { dispatch(effMainsChanged, 0, 0); }
 
-template <typename Sample, typename Process>
+void PluginInstance::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
+    if (audit_ != nullptr) audit_->processReplacing(effect_, inputs, outputs, frames);
+    else effect_->processReplacing(effect_, inputs, outputs, frames);
+}
+
+void PluginInstance::processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames) {
+    if (audit_ != nullptr) audit_->processDoubleReplacing(effect_, inputs, outputs, frames);
+    else effect_->processDoubleReplacing(effect_, inputs, outputs, frames);
+}
+
+template <typename Sample>
 void PluginInstance::runBlocks(const StereoSignal<Sample>& input, StereoSignal<Sample>& output, VstInt32 blockSize,
-                               std::span<const ParameterChange> changes, Process process) {
+                               std::span<const ParameterChange> changes) {
     if (blockSize <= 0) throw HostError("The block size must be at least 1 frame");
     if (effect_->numInputs != 2 || effect_->numOutputs != 2) {
         throw HostError("This host runs stereo effects only; the plug-in has " + std::to_string(effect_->numInputs) +
@@ -112,7 +131,8 @@ void PluginInstance::runBlocks(const StereoSignal<Sample>& input, StereoSignal<S
         Sample* inputs[2] = {const_cast<Sample*>(input.left.data()) + offset,
                              const_cast<Sample*>(input.right.data()) + offset};
         Sample* outputs[2] = {output.left.data() + offset, output.right.data() + offset};
-        process(effect_, inputs, outputs, count);
+        if constexpr (sizeof(Sample) == 4) processReplacing(inputs, outputs, count);
+        else processDoubleReplacing(inputs, outputs, count);
     }
 }
 
@@ -121,7 +141,7 @@ void PluginInstance::processBlocks(const StereoSignal<float>& input, StereoSigna
     if ((effect_->flags & effFlagsCanReplacing) == 0 || effect_->processReplacing == nullptr) {
         throw HostError("The plug-in cannot process 32-bit audio (no processReplacing)");
     }
-    runBlocks(input, output, blockSize, changes, effect_->processReplacing);
+    runBlocks(input, output, blockSize, changes);
 }
 
 void PluginInstance::processBlocks(const StereoSignal<double>& input, StereoSignal<double>& output,
@@ -129,7 +149,7 @@ void PluginInstance::processBlocks(const StereoSignal<double>& input, StereoSign
     if ((effect_->flags & effFlagsCanDoubleReplacing) == 0 || effect_->processDoubleReplacing == nullptr) {
         throw HostError("The plug-in cannot process 64-bit audio (no processDoubleReplacing)");
     }
-    runBlocks(input, output, blockSize, changes, effect_->processDoubleReplacing);
+    runBlocks(input, output, blockSize, changes);
 }
 
 }  // namespace vsthost

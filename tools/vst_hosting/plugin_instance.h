@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audit_hook.h"
 #include "plugin_library.h"
 #include "stereo_signal.h"
 #include "vst2_abi.h"
@@ -14,10 +15,14 @@ namespace vsthost {
 
 // One effect instance created through a library's entry point, reached only
 // through its AEffect record. Throws HostError when the entry point refuses
-// or hands back something that is not a VST 2.4 effect. Closes on destruction.
+// or hands back something that is not a VST 2.4 effect. Opened on creation,
+// closed on destruction. With an audit hook, every call into the plug-in
+// (creation and close included) goes through the hook.
 class PluginInstance {
 public:
-    explicit PluginInstance(std::shared_ptr<PluginLibrary> library);
+    explicit PluginInstance(std::shared_ptr<PluginLibrary> library, AuditHook* audit = nullptr);
+    // Created through `entry`, another of the library's exported entry points.
+    PluginInstance(std::shared_ptr<PluginLibrary> library, VstPluginMainProc entry, AuditHook* audit = nullptr);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -26,9 +31,13 @@ public:
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f);
 
+    // A text request (see vst2_text_limits.h), cut to the opcode's limit
+    // whatever the plug-in wrote.
+    std::string readText(VstInt32 opcode, VstInt32 index = 0);
     std::string effectName();
     std::string vendorString();
     std::string productString();
+    std::string programName();
     std::string parameterName(VstInt32 index);
     std::string parameterDisplay(VstInt32 index);
     std::string parameterLabel(VstInt32 index);
@@ -44,6 +53,11 @@ public:
     void resume(float sampleRate, VstInt32 maxBlockSize);
     void suspend();
 
+    // One block, with the channel pointers exactly as given (in place and
+    // crossed layouts included).
+    void processReplacing(float** inputs, float** outputs, VstInt32 frames);
+    void processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames);
+
     // Runs input through the plug-in in blocks of blockSize frames (the last
     // may be shorter), applying each change before its block. Output must
     // already have the input's length: nothing is allocated while running.
@@ -56,12 +70,12 @@ public:
     VstIntPtr close();
 
 private:
-    std::string readText(VstInt32 opcode, VstInt32 index, std::size_t limit);
-    template <typename Sample, typename Process>
+    template <typename Sample>
     void runBlocks(const StereoSignal<Sample>& input, StereoSignal<Sample>& output, VstInt32 blockSize,
-                   std::span<const ParameterChange> changes, Process process);
+                   std::span<const ParameterChange> changes);
 
     std::shared_ptr<PluginLibrary> library_;
+    AuditHook* audit_ = nullptr;
     AEffect* effect_ = nullptr;
 };
 

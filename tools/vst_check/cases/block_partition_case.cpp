@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
-#include <thread>
 #include <vector>
 
-#include "audited_effect.h"
-#include "check_case.h"
+#include "cases.h"
+#include "checker_audit.h"
+#include "fresh_thread.h"
+#include "plugin_instance.h"
 #include "signal_checks.h"
 
 namespace vsthost::check {
@@ -24,25 +25,26 @@ constexpr unsigned kSeed = 4711;
 // Seeds come from the C library's rand on the creating thread (per thread
 // on Windows, per process on Linux): a fresh thread seeded alike gives two
 // instances the same generators.
-std::unique_ptr<AuditedEffect> createSeeded(const PluginLibrary& library) {
-    std::unique_ptr<AuditedEffect> effect;
-    std::thread creator([&] {
+std::unique_ptr<PluginInstance> createSeeded(const std::shared_ptr<PluginLibrary>& library) {
+    std::unique_ptr<PluginInstance> effect;
+    onNewThread([&] {
         std::srand(kSeed);
-        effect = std::make_unique<AuditedEffect>(library);
+        effect = std::make_unique<PluginInstance>(library, &checkerAudit());
     });
-    creator.join();
-    effect->start(44100.0f, static_cast<VstInt32>(kFrames));
+    effect->resume(44100.0f, static_cast<VstInt32>(kFrames));
     effect->setParameter(0, 0.8f);
     return effect;
 }
 
 template <typename Sample>
-void process(AuditedEffect& effect, std::vector<Sample> (&in)[2], std::vector<Sample> (&out)[2], std::size_t start,
+void process(PluginInstance& effect, std::vector<Sample> (&in)[2], std::vector<Sample> (&out)[2], std::size_t start,
              std::size_t frames) {
     Sample* inputs[2] = {in[0].data() + start, in[1].data() + start};
     Sample* outputs[2] = {out[0].data() + start, out[1].data() + start};
-    if constexpr (sizeof(Sample) == 4) effect.processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
-    else effect.processDoubleReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+    if constexpr (sizeof(Sample) == 4)
+        effect.processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+    else
+        effect.processDoubleReplacing(inputs, outputs, static_cast<VstInt32>(frames));
 }
 
 template <typename Sample>
@@ -56,7 +58,7 @@ std::size_t differences(const std::vector<Sample> (&a)[2], const std::vector<Sam
 
 // The same float probe through two instances: equal bits only if their
 // generators (which set the dither) are in the same state.
-std::size_t probeDifferences(AuditedEffect& a, AuditedEffect& b, std::mt19937& random) {
+std::size_t probeDifferences(PluginInstance& a, PluginInstance& b, std::mt19937& random) {
     std::vector<float> in[2] = {std::vector<float>(kProbeFrames), std::vector<float>(kProbeFrames)};
     fillOrdinary(in[0], kProbeFrames, random, 0.5);
     fillOrdinary(in[1], kProbeFrames, random, 0.5);
@@ -68,7 +70,8 @@ std::size_t probeDifferences(AuditedEffect& a, AuditedEffect& b, std::mt19937& r
 }
 
 template <typename Sample>
-std::size_t partitionDifferences(const PluginLibrary& library, std::mt19937& random, std::size_t& calls) {
+std::size_t partitionDifferences(const std::shared_ptr<PluginLibrary>& library, std::mt19937& random,
+                                 std::size_t& calls) {
     std::vector<Sample> in[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
     fillOrdinary(in[0], kFrames, random, 1.5);
     fillOrdinary(in[1], kFrames, random, 1.5);
@@ -95,8 +98,8 @@ CaseResult runPartition(CheckContext& context) {
     std::size_t floatDiffs = 0;
     std::size_t doubleDiffs = 0;
     for (int p = 0; p < partitions; ++p) {
-        floatDiffs += partitionDifferences<float>(*context.library, random, calls);
-        doubleDiffs += partitionDifferences<double>(*context.library, random, calls);
+        floatDiffs += partitionDifferences<float>(context.library, random, calls);
+        doubleDiffs += partitionDifferences<double>(context.library, random, calls);
     }
     // Float and double paths over the same frames leave the generators in step.
     std::vector<float> inF[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
@@ -106,8 +109,8 @@ CaseResult runPartition(CheckContext& context) {
                                   std::vector<double>(inF[1].begin(), inF[1].end())};
     std::vector<float> outF[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
     std::vector<double> outD[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
-    auto floatPath = createSeeded(*context.library);
-    auto doublePath = createSeeded(*context.library);
+    auto floatPath = createSeeded(context.library);
+    auto doublePath = createSeeded(context.library);
     process(*floatPath, inF, outF, 0, kFrames);
     process(*doublePath, inD, outD, 0, kFrames);
     const std::size_t stepDiffs = probeDifferences(*floatPath, *doublePath, random);
@@ -120,10 +123,10 @@ CaseResult runPartition(CheckContext& context) {
     return passIf(floatDiffs == 0 && doubleDiffs == 0 && stepDiffs == 0, figures);
 }
 
-const CaseRegistration registration{CheckCase{
-    "block-partition-invariance", "one call of 4,096 frames equals random partitions bit for bit; paths stay in step",
-    runPartition}};
-
 }  // namespace
+
+const CheckCase kBlockPartitionCase{"block-partition-invariance",
+                                    "one call of 4,096 frames equals random partitions bit for bit; paths stay in step",
+                                    runPartition};
 
 }  // namespace vsthost::check

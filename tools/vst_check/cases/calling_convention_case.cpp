@@ -4,8 +4,8 @@
 // mismatched convention without crashing, so only this finds it.
 #include <cstdio>
 
-#include "audited_effect.h"
-#include "check_case.h"
+#include "cases.h"
+#include "checker_audit.h"
 #include "session.h"
 #include "stack_check.h"
 
@@ -16,10 +16,10 @@ namespace {
 bool onThirtyTwoBitWindows() { return kStackCheckAvailable; }
 
 CaseResult runCallingConvention(CheckContext& context) {
-    resetCallAudit();
-    exerciseEveryCallback(*context.library, context.quick);
-    exerciseEveryCallback(*context.library, context.quick);
-    const CallAudit audit = callAudit();
+    resetAuditFigures();
+    exerciseEveryCallback(context.library, context.quick);
+    exerciseEveryCallback(context.library, context.quick);
+    const AuditFigures audit = auditFigures();
     char figures[400];
     std::snprintf(figures, sizeof figures,
                   "%llu calls into the plug-in, %llu moved the stack; %llu host callback calls, %llu arrived "
@@ -28,15 +28,15 @@ CaseResult runCallingConvention(CheckContext& context) {
                   static_cast<unsigned long long>(audit.hostCalls),
                   static_cast<unsigned long long>(audit.hostCallDepthMismatches),
                   audit.firstStackMismatch.empty() ? "" : "; first: ", audit.firstStackMismatch.c_str());
-    return passIf(audit.stackMismatches == 0 && audit.hostCallDepthMismatches == 0 && audit.calls > 0 &&
-                      audit.hostCalls > 0,
-                  figures);
+    return passIf(
+        audit.stackMismatches == 0 && audit.hostCallDepthMismatches == 0 && audit.calls > 0 && audit.hostCalls > 0,
+        figures);
 }
 
-const CaseRegistration registration{CheckCase{
-    "calling-convention", "cdecl both ways: the stack pointer is balanced around every call (32-bit Windows)",
-    runCallingConvention, onThirtyTwoBitWindows}};
-
 }  // namespace
+
+const CheckCase kCallingConventionCase{
+    "calling-convention", "cdecl both ways: the stack pointer is balanced around every call (32-bit Windows)",
+    runCallingConvention, onThirtyTwoBitWindows};
 
 }  // namespace vsthost::check

@@ -9,9 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "audited_effect.h"
-#include "check_case.h"
-#include "host_error.h"
+#include "cases.h"
+#include "plugin_instance.h"
 #include "signal_checks.h"
 
 namespace vsthost::check {
@@ -78,11 +77,11 @@ void measureAgain(AEffect* effect, bool quick, Cost& best) {
 }
 
 CaseResult runDenormalCost(CheckContext& context) {
-    AEffect* effect = createUnaudited(*context.library);
-    if (effect == nullptr) throw HostError("the entry point returned no effect");
-    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-    effect->setParameter(effect, 0, 0.8f);
+    // Timed calls go straight to the plug-in, without the audit.
+    PluginInstance instance(context.library);
+    instance.dispatch(effMainsChanged, 0, 1);
+    instance.setParameter(0, 0.8f);
+    AEffect* effect = &instance.effect();
     // A real cost on subnormal input shows in every attempt; a busy machine
     // seldom twice in a row. So a ratio over the limit is measured again, and
     // the best attempt counts.
@@ -93,7 +92,7 @@ CaseResult runDenormalCost(CheckContext& context) {
         measureAgain<float>(effect, context.quick, floatCost);
         measureAgain<double>(effect, context.quick, doubleCost);
     }
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    instance.close();
     char figures[300];
     std::snprintf(figures, sizeof figures,
                   "subnormal or silent vs ordinary input, worst: float %.3f (ordinary %.1f ns/frame), double %.3f "
@@ -103,9 +102,9 @@ CaseResult runDenormalCost(CheckContext& context) {
     return passIf(floatCost.ratio <= kLimit && doubleCost.ratio <= kLimit, figures);
 }
 
-const CaseRegistration registration{CheckCase{
-    "denormal-cost", "processing subnormal and silent input costs at most 1.2 times ordinary audio", runDenormalCost}};
-
 }  // namespace
+
+const CheckCase kDenormalCostCase{
+    "denormal-cost", "processing subnormal and silent input costs at most 1.2 times ordinary audio", runDenormalCost};
 
 }  // namespace vsthost::check

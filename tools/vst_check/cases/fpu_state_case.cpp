@@ -3,8 +3,8 @@
 // host's own flush-to-zero and denormals-are-zero on.
 #include <cstdio>
 
-#include "audited_effect.h"
-#include "check_case.h"
+#include "cases.h"
+#include "checker_audit.h"
 #include "fpu_control.h"
 #include "session.h"
 
@@ -13,25 +13,26 @@ namespace vsthost::check {
 namespace {
 
 CaseResult runFpuState(CheckContext& context) {
-    resetCallAudit();
+    resetAuditFigures();
     const FpuControl original = readFpuControl();
-    exerciseEveryCallback(*context.library, context.quick);
+    exerciseEveryCallback(context.library, context.quick);
     // Hosts that run with FTZ and DAZ on must find them still on.
     _mm_setcsr(_mm_getcsr() | 0x8040u);
-    exerciseEveryCallback(*context.library, context.quick);
-    _mm_setcsr((_mm_getcsr() & ~kMxcsrControlBits) | original.mxcsr);
-    const CallAudit audit = callAudit();
+    exerciseEveryCallback(context.library, context.quick);
+    restoreFpuControl(original);
+    const AuditFigures audit = auditFigures();
     char figures[400];
-    std::snprintf(figures, sizeof figures, "%llu calls (default and FTZ+DAZ host settings), %llu changed the controls%s%s",
+    std::snprintf(figures, sizeof figures,
+                  "%llu calls (default and FTZ+DAZ host settings), %llu changed the controls%s%s",
                   static_cast<unsigned long long>(audit.calls), static_cast<unsigned long long>(audit.fpuChanges),
                   audit.firstFpuChange.empty() ? "" : "; first: ", audit.firstFpuChange.c_str());
     return passIf(audit.fpuChanges == 0 && audit.calls > 0, figures);
 }
 
-const CaseRegistration registration{CheckCase{
-    "fpu-state", "MXCSR control bits and the x87 control word are the same before and after every callback",
-    runFpuState}};
-
 }  // namespace
+
+const CheckCase kFpuStateCase{
+    "fpu-state", "MXCSR control bits and the x87 control word are the same before and after every callback",
+    runFpuState};
 
 }  // namespace vsthost::check

@@ -1,12 +1,16 @@
-// open-close-cycles: 1,000 full lifecycles, then two instances side by side
-// that must not affect each other.
+// open-close-cycles: 1,000 full lifecycles, each closed with 1; an instance
+// made after a changed one has closed starts fresh; two instances side by
+// side must not affect each other.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
-#include "audited_effect.h"
-#include "check_case.h"
+#include "cases.h"
+#include "checker_audit.h"
+#include "effect_expectations.h"
+#include "plugin_instance.h"
 #include "signal_checks.h"
 
 namespace vsthost::check {
@@ -18,10 +22,10 @@ constexpr VstInt32 kBlock = 64;
 
 // Double processing of ordinary audio does not depend on the noise seeds
 // (no dither, and the guard only replaces near-silent input, which this
-// signal avoids), so two
-// instances fed the same input at the same parameter must agree bit for
+// signal avoids), so two instances fed the same input at the same parameter
+// must agree bit for
 // bit, whatever the other instance does in between.
-bool sideBySideIndependent(const PluginLibrary& library, std::string& problem) {
+bool sideBySideIndependent(const std::shared_ptr<PluginLibrary>& library, std::string& problem) {
     constexpr std::size_t kFrames = 4096;
     std::mt19937 random(7);
     std::vector<double> signal[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
@@ -37,9 +41,9 @@ bool sideBySideIndependent(const PluginLibrary& library, std::string& problem) {
         }
     }
 
-    auto run = [&](AuditedEffect* disturber) {
-        AuditedEffect effect(library);
-        effect.start(48000.0f, kBlock);
+    auto run = [&](PluginInstance* disturber) {
+        PluginInstance effect(library, &checkerAudit());
+        effect.resume(48000.0f, kBlock);
         effect.setParameter(0, 0.9f);
         std::vector<double> out[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
         std::vector<double> scratch[2] = {std::vector<double>(kBlock), std::vector<double>(kBlock)};
@@ -52,15 +56,15 @@ bool sideBySideIndependent(const PluginLibrary& library, std::string& problem) {
                 double* otherIn[2] = {other[0].data() + start, other[1].data() + start};
                 double* otherOut[2] = {scratch[0].data(), scratch[1].data()};
                 disturber->processDoubleReplacing(otherIn, otherOut, kBlock);
-                disturber->dispatch(effMainsChanged, 0, 0);
+                disturber->suspend();
                 disturber->dispatch(effMainsChanged, 0, 1);
             }
         }
         return std::vector<std::vector<double>>{out[0], out[1]};
     };
     const auto alone = run(nullptr);
-    AuditedEffect disturber(library);
-    disturber.start(96000.0f, kBlock);
+    PluginInstance disturber(library, &checkerAudit());
+    disturber.resume(96000.0f, kBlock);
     const auto beside = run(&disturber);
     for (int c = 0; c < 2; ++c) {
         for (std::size_t i = 0; i < kFrames; ++i) {
@@ -74,6 +78,29 @@ bool sideBySideIndependent(const PluginLibrary& library, std::string& problem) {
     return true;
 }
 
+// An instance changed in every way a host can change one, closed; the
+// next one must hold nothing of it.
+bool nextInstanceStartsFresh(const std::shared_ptr<PluginLibrary>& library, std::string& problem) {
+    auto first = std::make_unique<PluginInstance>(library, &checkerAudit());
+    first->setParameter(expected::kAsym.index, 0.9f);
+    char name[] = "First";
+    first->dispatch(effSetProgramName, 0, 0, name);
+    first->getChunk(false);
+    first->getChunk(true);
+    const VstIntPtr closed = first->close();
+    first.reset();
+    PluginInstance second(library, &checkerAudit());
+    const float parameter = second.getParameter(expected::kAsym.index);
+    const std::string programName = second.programName();
+    if (closed != 1)
+        problem = "the changed instance's close answered " + std::to_string(closed);
+    else if (parameter != expected::kAsym.defaultValue)
+        problem = "the next instance holds " + std::to_string(parameter);
+    else if (programName != expected::kDefaultProgramName)
+        problem = "the next instance is named \"" + programName + "\"";
+    return problem.empty();
+}
+
 CaseResult runOpenClose(CheckContext& context) {
     std::vector<float> buffers[4];
     for (auto& buffer : buffers) buffer.assign(kBlock, 0.5f);
@@ -82,10 +109,10 @@ CaseResult runOpenClose(CheckContext& context) {
     int closedWithOne = 0;
     int finite = 0;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
-        AuditedEffect effect(*context.library);
-        effect.start(44100.0f, kBlock);
+        PluginInstance effect(context.library, &checkerAudit());
+        effect.resume(44100.0f, kBlock);
         effect.processReplacing(inputs, outputs, kBlock);
-        effect.dispatch(effMainsChanged, 0, 0);
+        effect.suspend();
         bool allFinite = true;
         for (int c = 2; c < 4; ++c) {
             for (float sample : buffers[c]) allFinite = allFinite && std::isfinite(sample);
@@ -93,18 +120,24 @@ CaseResult runOpenClose(CheckContext& context) {
         finite += allFinite ? 1 : 0;
         closedWithOne += effect.close() == 1 ? 1 : 0;
     }
+    std::string staleProblem;
+    const bool fresh = nextInstanceStartsFresh(context.library, staleProblem);
     std::string problem;
-    const bool independent = sideBySideIndependent(*context.library, problem);
-    char figures[300];
-    std::snprintf(figures, sizeof figures, "%d cycles, %d closed with 1, %d with finite output; side by side %s%s",
-                  kCycles, closedWithOne, finite, independent ? "independent" : "DEPENDENT: ", problem.c_str());
-    return passIf(closedWithOne == kCycles && finite == kCycles && independent, figures);
+    const bool independent = sideBySideIndependent(context.library, problem);
+    char figures[400];
+    std::snprintf(figures, sizeof figures,
+                  "%d cycles, %d closed with 1, %d with finite output; after a changed instance %s%s; side by side "
+                  "%s%s",
+                  kCycles, closedWithOne, finite, fresh ? "the next starts fresh" : "STALE: ", staleProblem.c_str(),
+                  independent ? "independent" : "DEPENDENT: ", problem.c_str());
+    return passIf(closedWithOne == kCycles && finite == kCycles && fresh && independent, figures);
 }
 
-const CaseRegistration registration{CheckCase{
-    "open-close-cycles", "1,000 create/open/rate/block/resume/process/suspend/close cycles; two instances independent",
-    runOpenClose}};
-
 }  // namespace
+
+const CheckCase kOpenCloseCyclesCase{
+    "open-close-cycles",
+    "1,000 create/open/rate/block/resume/process/suspend/close cycles; the next instance fresh; two independent",
+    runOpenClose};
 
 }  // namespace vsthost::check

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "check/check_case.h"
+#include "check_case.h"
 #include "host_error.h"
 #include "subcommand.h"
 
@@ -36,7 +36,7 @@ int runCheck(std::span<const std::string> arguments) {
     if (context.pluginPath.empty()) throw HostError("which plug-in? usage: check PLUGIN [--quick] [--case NAME]");
     for (const std::string& name : only) {
         bool known = false;
-        for (const check::CheckCase& checkCase : check::checkCases()) known = known || checkCase.name == name;
+        for (const check::CheckCase* checkCase : check::checkCases()) known = known || checkCase->name == name;
         if (!known) throw HostError("there is no case named '" + name + "'");
     }
     context.library = std::make_shared<PluginLibrary>(context.pluginPath);
@@ -45,7 +45,8 @@ int runCheck(std::span<const std::string> arguments) {
 
     int passed = 0;
     int failed = 0;
-    for (const check::CheckCase& checkCase : check::checkCases()) {
+    for (const check::CheckCase* listed : check::checkCases()) {
+        const check::CheckCase& checkCase = *listed;
         if (!only.empty() && std::find(only.begin(), only.end(), checkCase.name) == only.end()) continue;
         if (checkCase.applies != nullptr && !checkCase.applies()) continue;
         const auto started = std::chrono::steady_clock::now();
@@ -67,8 +68,8 @@ int runCheck(std::span<const std::string> arguments) {
 
 const SubcommandRegistration registration{Subcommand{
     "check", "PLUGIN [--quick] [--case NAME]...",
-    "Runs the plug-in checks (lifecycle, processing grid, state, texts, threads, real-time, FPU, stack, "
-    "denormal cost, exports) and exits non-zero if any fails",
+    "Runs the plug-in checks (lifecycle, seeds, processing grid, the core's bits, parameter, state, texts, "
+    "threads, real-time, FPU, stack, denormal cost, exports) and exits non-zero if any fails",
     runCheck}};
 
 }  // namespace
