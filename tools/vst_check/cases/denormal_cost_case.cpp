@@ -18,6 +18,15 @@ namespace vsthost::check {
 namespace {
 
 constexpr double kLimit = 1.2;
+
+// Under a sanitizer the timings measure its instrumentation, not the plug-in.
+bool timingMeaningful() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
 constexpr int kAttempts = 3;
 constexpr VstInt32 kFrames = 512;
 
@@ -105,6 +114,7 @@ CaseResult runDenormalCost(CheckContext& context) {
 }  // namespace
 
 const CheckCase kDenormalCostCase{
-    "denormal-cost", "processing subnormal and silent input costs at most 1.2 times ordinary audio", runDenormalCost};
+    "denormal-cost", "processing subnormal and silent input costs at most 1.2 times ordinary audio", runDenormalCost,
+    timingMeaningful};
 
 }  // namespace vsthost::check
