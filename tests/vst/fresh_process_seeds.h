@@ -8,14 +8,10 @@
 
 #include <cstdio>
 
-#include "core_reference.h"
-#include "effect_expectations.h"
+#include "reference.h"
 #include "run_command.h"
 
 namespace tavelmorine::test {
-
-using vsthost::check::Seeds;
-namespace expected = vsthost::check::expected;
 
 inline Seeds freshLinuxProcessSeeds() {
     const CommandResult result = runCommand({FIRST_DRAWS_PATH});

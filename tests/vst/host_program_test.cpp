@@ -9,17 +9,12 @@
 #include <unistd.h>
 
 #include "audio_file.h"
-#include "core_reference.h"
 #include "fresh_process_seeds.h"
+#include "reference.h"
 #include "run_command.h"
 
 namespace tavelmorine::test {
 namespace {
-
-using vsthost::check::firstDifference;
-using vsthost::check::kAutomation;
-using vsthost::check::runCore;
-using vsthost::check::testSignal;
 
 namespace fs = std::filesystem;
 

@@ -15,16 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core_reference.h"
-#include "effect_expectations.h"
+#include "reference.h"
 #include "run_command.h"
 
 namespace tavelmorine::test {
-
-using vsthost::check::firstDifference;
-using vsthost::check::runCore;
-using vsthost::check::Seeds;
-using vsthost::check::testSignal;
 
 struct RenderCase {
     const char* name;
@@ -162,7 +156,6 @@ inline void expectRenderEqualsCore(const HostProgram& host, const RenderCase& c,
 // The key facts "info" must show for the effect, in any build; Windows
 // programs end lines with CR LF.
 inline void expectEffectInfo(std::string text) {
-    namespace expected = vsthost::check::expected;
     std::erase(text, '\r');
     const auto quoted = [](const char* value) { return "\"" + std::string(value) + "\""; };
     char uniqueId[64];

@@ -8,18 +8,13 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core_reference.h"
 #include "fresh_process_seeds.h"
 #include "raw_audio_file.h"
+#include "reference.h"
 #include "run_command.h"
 
 namespace tavelmorine::test {
 namespace {
-
-using vsthost::check::firstDifference;
-using vsthost::check::kAutomation;
-using vsthost::check::runCore;
-using vsthost::check::testSignal;
 
 namespace fs = std::filesystem;
 

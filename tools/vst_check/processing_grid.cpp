@@ -33,14 +33,6 @@ constexpr std::size_t kBurstLength = 3;
 // Calls with no frames to process, and nonsense counts below that.
 constexpr VstInt32 kEmptyFrameCounts[] = {0, 0, 0, -1, -5};
 
-template <typename Sample>
-void process(PluginInstance& effect, Sample** inputs, Sample** outputs, VstInt32 frames) {
-    if constexpr (sizeof(Sample) == 4)
-        effect.processReplacing(inputs, outputs, frames);
-    else
-        effect.processDoubleReplacing(inputs, outputs, frames);
-}
-
 void noteProblem(GridReport& report, const char* what, const char* where) {
     if (report.firstProblem.empty()) report.firstProblem = std::string(what) + where;
 }
@@ -63,7 +55,7 @@ void runCombination(const std::shared_ptr<PluginLibrary>& library, double sample
         // A call of no frames (or fewer) reads and writes nothing.
         Sample* inputs[2] = {in[0].data(), in[1].data()};
         Sample* outputs[2] = {out[0].data(), out[1].data()};
-        for (VstInt32 frames : kEmptyFrameCounts) process(effect, inputs, outputs, frames);
+        for (VstInt32 frames : kEmptyFrameCounts) effect.process(inputs, outputs, frames);
         for (const auto* channel : {&in[0], &in[1], &out[0], &out[1]}) {
             const std::size_t written = channel->writtenFrom(0);
             if (written != 0) {
@@ -104,7 +96,7 @@ void runCombination(const std::shared_ptr<PluginLibrary>& library, double sample
             outputs[0] = in[1].data();
             outputs[1] = in[0].data();
         }
-        process(effect, inputs, outputs, static_cast<VstInt32>(frames));
+        effect.process(inputs, outputs, static_cast<VstInt32>(frames));
         report.frames += frames;
         for (int c = 0; c < 2; ++c) {
             const Sample* result = outputs[c];

@@ -131,8 +131,7 @@ void PluginInstance::runBlocks(const StereoSignal<Sample>& input, StereoSignal<S
         Sample* inputs[2] = {const_cast<Sample*>(input.left.data()) + offset,
                              const_cast<Sample*>(input.right.data()) + offset};
         Sample* outputs[2] = {output.left.data() + offset, output.right.data() + offset};
-        if constexpr (sizeof(Sample) == 4) processReplacing(inputs, outputs, count);
-        else processDoubleReplacing(inputs, outputs, count);
+        process(inputs, outputs, count);
     }
 }
 

@@ -57,6 +57,11 @@ public:
     // crossed layouts included).
     void processReplacing(float** inputs, float** outputs, VstInt32 frames);
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames);
+    // The same in the samples' own precision, for code written for both.
+    void process(float** inputs, float** outputs, VstInt32 frames) { processReplacing(inputs, outputs, frames); }
+    void process(double** inputs, double** outputs, VstInt32 frames) {
+        processDoubleReplacing(inputs, outputs, frames);
+    }
 
     // Runs input through the plug-in in blocks of blockSize frames (the last
     // may be shorter), applying each change before its block. Output must

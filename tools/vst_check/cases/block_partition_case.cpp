@@ -41,10 +41,7 @@ void process(PluginInstance& effect, std::vector<Sample> (&in)[2], std::vector<S
              std::size_t frames) {
     Sample* inputs[2] = {in[0].data() + start, in[1].data() + start};
     Sample* outputs[2] = {out[0].data() + start, out[1].data() + start};
-    if constexpr (sizeof(Sample) == 4)
-        effect.processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
-    else
-        effect.processDoubleReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+    effect.process(inputs, outputs, static_cast<VstInt32>(frames));
 }
 
 template <typename Sample>

@@ -20,14 +20,6 @@ constexpr VstInt32 kBlock = 250;
 constexpr std::size_t kPauseBlock = 4;
 constexpr std::size_t kInPlaceBlock = 7;
 
-template <typename Sample>
-void process(PluginInstance& instance, Sample** inputs, Sample** outputs, VstInt32 frames) {
-    if constexpr (sizeof(Sample) == 4)
-        instance.processReplacing(inputs, outputs, frames);
-    else
-        instance.processDoubleReplacing(inputs, outputs, frames);
-}
-
 // What differs from the core, or nothing.
 template <typename Sample>
 std::string differenceFromCore(const std::shared_ptr<PluginLibrary>& library, const char* label) {
@@ -60,14 +52,14 @@ std::string differenceFromCore(const std::shared_ptr<PluginLibrary>& library, co
         Sample* inputs[2] = {in.left.data(), in.right.data()};
         Sample* outputs[2] = {out.left.data(), out.right.data()};
         if (block == kInPlaceBlock) {
-            process(instance, inputs, inputs, kBlock);
+            instance.process(inputs, inputs, kBlock);
             out = in;
         } else {
-            process(instance, inputs, outputs, kBlock);
+            instance.process(inputs, outputs, kBlock);
         }
         // Calls of no frames (or fewer) write nothing and change no state.
         const auto before = out;
-        for (VstInt32 frames : {0, -5}) process(instance, outputs, outputs, frames);
+        for (VstInt32 frames : {0, -5}) instance.process(outputs, outputs, frames);
         if (firstDifference(before, out) >= 0) {
             return std::string(label) + ": a call of no frames wrote in block " + std::to_string(block);
         }
