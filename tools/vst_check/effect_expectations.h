@@ -185,6 +185,11 @@ inline constexpr std::uint64_t kChunkBlocksAlive = 2;
 
 // ---- Audio
 
+// Finite input within this peak gives finite, normal output at every
+// setting; the curve has no clamp, and a float output still has headroom
+// here.
+inline constexpr double kFiniteInputPeak = 4.0;
+
 // NaN input at full drive leaves NaN in the output for this many frames
 // after the last NaN (the curve's history), then clears.
 inline constexpr std::size_t kNaNTailFrames = 4;

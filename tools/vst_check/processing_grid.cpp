@@ -72,8 +72,8 @@ void runCombination(const std::shared_ptr<PluginLibrary>& library, double sample
     const std::size_t ordinaryFrames = ordinaryBlocks * block;
     const std::size_t totalFrames = ordinaryFrames + kBurstStretch;
     std::vector<Sample> source[2] = {std::vector<Sample>(totalFrames), std::vector<Sample>(totalFrames)};
-    fillOrdinary(source[0], totalFrames, random, 4.0);
-    fillOrdinary(source[1], totalFrames, random, 4.0);
+    fillOrdinary(source[0], totalFrames, random, expected::kFiniteInputPeak);
+    fillOrdinary(source[1], totalFrames, random, expected::kFiniteInputPeak);
     const std::size_t burstStart = ordinaryFrames + kBurstOffset;
     const std::size_t burstEnd = burstStart + kBurstLength + expected::kNaNTailFrames;
     for (std::size_t i = 0; i < kBurstLength; ++i) source[0][burstStart + i] = std::numeric_limits<Sample>::quiet_NaN();

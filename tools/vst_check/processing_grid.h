@@ -13,7 +13,7 @@ namespace vsthost::check {
 struct GridReport {
     std::uint64_t combinations = 0;
     std::uint64_t frames = 0;
-    std::uint64_t nonFinite = 0;     // NaN or infinite output from finite input within ±4
+    std::uint64_t nonFinite = 0;     // NaN or infinite output from finite input within the finite peak
     std::uint64_t subnormal = 0;     // subnormal output samples
     std::uint64_t overruns = 0;      // samples written past the frame count (or by a call of no frames)
     std::uint64_t lastingNaN = 0;    // NaN output past the effect's NaN tail after a NaN burst

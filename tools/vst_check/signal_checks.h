@@ -21,8 +21,8 @@ bool isSubnormal(Sample value) {
     return value != 0 && std::fabs(value) < std::numeric_limits<Sample>::min();
 }
 
-// Audio well past full scale (the curve has no clamp, so ±4 is where a
-// float output still has headroom): a sine sweep with random values mixed in.
+// Audio up to peak, which may lie well past full scale: a sine sweep with
+// random values mixed in.
 template <typename Sample>
 void fillOrdinary(std::vector<Sample>& samples, std::size_t frames, std::mt19937& random, double peak) {
     std::uniform_real_distribution<double> uniform(-peak, peak);

@@ -2,6 +2,8 @@
 // turn) keeps only a few chunk blocks alive; every save is a block of its
 // own; closing the instance gives back everything it took. Counted by the
 // real-time monitor inside the plug-in's own calls only.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -62,7 +62,11 @@ CaseResult runTextBounds(CheckContext& context) {
     // The effect's texts and answers, as a new instance gives them.
     for (const expected::Text& expectedText : expected::kTexts) {
         const VstTextRequest* text = findTextRequest(expectedText.opcode);
-        if (text == nullptr) continue;
+        if (text == nullptr) {
+            tally.fault("opcode " + std::to_string(expectedText.opcode) +
+                        " is expected to write a text but writes none");
+            continue;
+        }
         VstIntPtr answer = 0;
         const std::string written = request(effect, *text, expectedText.index, true, "", tally, &answer);
         if (written != expectedText.text) {
