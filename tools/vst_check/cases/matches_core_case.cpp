@@ -9,6 +9,7 @@
 
 #include "cases.h"
 #include "checker_audit.h"
+#include "core/noise.h"
 #include "core_reference.h"
 #include "seed_readback.h"
 
@@ -25,7 +26,11 @@ template <typename Sample>
 std::string differenceFromCore(const std::shared_ptr<PluginLibrary>& library, const char* label) {
     PluginInstance instance(library, &checkerAudit());
     const Seeds seeds = readSeeds(instance);
-    if (seeds.left == 0 || seeds.right == 0) return std::string(label) + ": the seeds do not read back";
+    // Seeding skips draws that would leave a generator too close to zero.
+    if (seeds.left < tavelmorine::kSmallestSeed || seeds.right < tavelmorine::kSmallestSeed) {
+        return std::string(label) + ": the seeds do not read back (" + std::to_string(seeds.left) + ", " +
+               std::to_string(seeds.right) + ")";
+    }
     const auto input = testSignal<Sample>(3000);
     const auto reference = runCore(input, kBlock, kAutomation, afterOneSilentFrame(seeds));
 
