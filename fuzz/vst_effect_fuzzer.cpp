@@ -12,23 +12,13 @@
 #include <vector>
 
 #include "audioeffect.h"
+#include "vst2_text_limits.h"
 
 namespace {
 
 VstIntPtr VSTCALLBACK fuzzHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
-
-struct TextOpcode {
-    VstInt32 opcode;
-    std::size_t limit;
-};
-constexpr TextOpcode kTextOpcodes[] = {
-    {effGetEffectName, kVstMaxEffectNameLen}, {effGetVendorString, kVstMaxVendorStrLen},
-    {effGetProductString, kVstMaxProductStrLen}, {effGetProgramName, kVstMaxProgNameLen},
-    {effGetParamLabel, kVstMaxParamStrLen}, {effGetParamDisplay, kVstMaxParamStrLen},
-    {effGetParamName, kVstMaxParamStrLen}, {effGetProgramNameIndexed, kVstMaxProgNameLen},
-};
 
 // Opcodes whose ptr a host leaves null or points at a record it owns.
 constexpr VstInt32 kPlainOpcodes[] = {effOpen, effSetProgram, effGetProgram, effSetSampleRate, effSetBlockSize,
@@ -89,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     while (data.remaining_bytes() > 0) {
         switch (data.ConsumeIntegralInRange(0, 8)) {
             case 0: {
-                const TextOpcode& text = kTextOpcodes[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kTextOpcodes) - 1)];
+                const VstTextRequest& text =
+                    kVstTextRequests[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kVstTextRequests) - 1)];
                 // Exactly limit + 1 bytes on the heap: one more is an ASan report.
-                auto buffer = std::make_unique<char[]>(text.limit + 1);
+                auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(text.maxChars) + 1);
                 effect->dispatcher(effect, text.opcode, data.ConsumeIntegral<VstInt32>(), data.ConsumeIntegral<VstIntPtr>(),
                                    buffer.get(), data.ConsumeFloatingPoint<float>());
                 break;
@@ -107,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 std::vector<unsigned char> scratch(256);
                 const auto opcode = data.ConsumeIntegralInRange<VstInt32>(-4, 200);
                 if (opcode == effClose || opcode == effGetChunk || opcode == effSetChunk || opcode == effSetSpeakerArrangement) break;
-                bool textual = false;
-                for (const TextOpcode& text : kTextOpcodes) textual = textual || text.opcode == opcode;
+                const bool textual = findTextRequest(opcode) != nullptr;
                 if (textual || opcode == effCanDo || opcode == effSetProgramName || opcode == effString2Parameter) break;
                 effect->dispatcher(effect, opcode, data.ConsumeIntegral<VstInt32>(), data.ConsumeIntegral<VstIntPtr>(),
                                    scratch.data(), data.ConsumeFloatingPoint<float>());

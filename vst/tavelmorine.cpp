@@ -9,6 +9,7 @@
 #include "core/noise.h"
 #include "core/stereo_block.h"
 #include "effect_info.h"
+#include "vst2_text_limits.h"
 #include "vst_product_checks.h"
 
 namespace product = tavelmorine::info;
@@ -74,19 +75,19 @@ void Tavelmorine::setProgramName(char* name) {
 }
 
 void Tavelmorine::getProgramName(char* name) {
-    copyBoundedString(name, programName, kVstMaxProgNameLen);
+    copyBoundedString(name, programName, textLimit(effGetProgramName));
 }
 
 void Tavelmorine::getParameterLabel(VstInt32 index, char* label) {
-    if (index == kAsymIndex) copyBoundedString(label, kAsym.label, kVstMaxParamStrLen);
+    if (index == kAsymIndex) copyBoundedString(label, kAsym.label, textLimit(effGetParamLabel));
 }
 
 void Tavelmorine::getParameterDisplay(VstInt32 index, char* text) {
-    if (index == kAsymIndex) float2string(asym.load(std::memory_order_relaxed), text, kVstMaxParamStrLen);
+    if (index == kAsymIndex) float2string(asym.load(std::memory_order_relaxed), text, textLimit(effGetParamDisplay));
 }
 
 void Tavelmorine::getParameterName(VstInt32 index, char* text) {
-    if (index == kAsymIndex) copyBoundedString(text, kAsym.name, kVstMaxParamStrLen);
+    if (index == kAsymIndex) copyBoundedString(text, kAsym.name, textLimit(effGetParamName));
 }
 
 VstInt32 Tavelmorine::getChunk(void** data, bool /*isPreset*/) {
@@ -113,17 +114,17 @@ VstInt32 Tavelmorine::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/)
 }
 
 bool Tavelmorine::getEffectName(char* name) {
-    copyBoundedString(name, product::kEffectName, kVstMaxEffectNameLen);
+    copyBoundedString(name, product::kEffectName, textLimit(effGetEffectName));
     return true;
 }
 
 bool Tavelmorine::getVendorString(char* text) {
-    copyBoundedString(text, product::kVendorName, kVstMaxVendorStrLen);
+    copyBoundedString(text, product::kVendorName, textLimit(effGetVendorString));
     return true;
 }
 
 bool Tavelmorine::getProductString(char* text) {
-    copyBoundedString(text, product::kProductName, kVstMaxProductStrLen);
+    copyBoundedString(text, product::kProductName, textLimit(effGetProductString));
     return true;
 }
 

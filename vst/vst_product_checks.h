@@ -6,19 +6,20 @@
 
 #include "effect_info.h"
 #include "vst2_abi.h"
+#include "vst2_text_limits.h"
 
 namespace tavelmorine::info::checks {
 
 // Hosts receive every text whole: each fits the buffer its opcode promises.
-static_assert(sizeof kEffectName - 1 <= kVstMaxEffectNameLen);
-static_assert(sizeof kVendorName - 1 <= kVstMaxVendorStrLen);
-static_assert(sizeof kProductName - 1 <= kVstMaxProductStrLen);
-static_assert(sizeof vst::kDefaultProgramName - 1 <= kVstMaxProgNameLen);
+static_assert(sizeof kEffectName - 1 <= textLimit(effGetEffectName));
+static_assert(sizeof kVendorName - 1 <= textLimit(effGetVendorString));
+static_assert(sizeof kProductName - 1 <= textLimit(effGetProductString));
+static_assert(sizeof vst::kDefaultProgramName - 1 <= textLimit(effGetProgramName));
 
 constexpr bool parameterTextsFit() {
     for (const ParameterInfo& parameter : kParameters) {
-        if (std::char_traits<char>::length(parameter.name) > kVstMaxParamStrLen) return false;
-        if (std::char_traits<char>::length(parameter.label) > kVstMaxParamStrLen) return false;
+        if (std::char_traits<char>::length(parameter.name) > std::size_t(textLimit(effGetParamName))) return false;
+        if (std::char_traits<char>::length(parameter.label) > std::size_t(textLimit(effGetParamLabel))) return false;
     }
     return true;
 }

@@ -4,14 +4,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
-#include <new>
 
 namespace {
-std::atomic<long> gFailCountdown{-1};
-std::atomic<std::uint64_t> gAllocations{0};
-std::atomic<long> gLive{0};
 std::mutex gRandMutex;
 std::vector<int>* gRandScript = nullptr;
 std::size_t gRandPosition = 0;
@@ -19,40 +14,7 @@ int gRandFallback = 0;
 std::atomic<std::uint64_t> gRandCalls{0};
 std::atomic<unsigned> gFrexpfControlWord{0};
 std::atomic<std::uint64_t> gFrexpfCalls{0};
-
-void* allocate(std::size_t size) {
-    long countdown = gFailCountdown.load();
-    while (countdown >= 0 && !gFailCountdown.compare_exchange_weak(countdown, countdown - 1)) {
-    }
-    if (countdown == 0) throw std::bad_alloc();
-    void* memory = std::malloc(size ? size : 1);
-    if (memory == nullptr) throw std::bad_alloc();
-    ++gAllocations;
-    ++gLive;
-    return memory;
-}
-
-void release(void* memory) noexcept {
-    if (memory == nullptr) return;
-    --gLive;
-    std::free(memory);
-}
 }  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* memory) noexcept { release(memory); }
-void operator delete[](void* memory) noexcept { release(memory); }
-void operator delete(void* memory, std::size_t) noexcept { release(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { release(memory); }
 
 extern "C" int rand() noexcept {
     std::lock_guard<std::mutex> lock(gRandMutex);
@@ -69,10 +31,6 @@ extern "C" float frexpf(float value, int* exponent) noexcept {
 }
 
 namespace hooks {
-
-void failAllocationAfter(long allocations) { gFailCountdown = allocations; }
-std::uint64_t allocationCount() { return gAllocations; }
-long liveAllocations() { return gLive; }
 
 void scriptRand(std::vector<int> values) {
     std::lock_guard<std::mutex> lock(gRandMutex);

@@ -1,13 +1,14 @@
 #pragma once
 
-// The seeds a fresh instance of the Linux build draws: the first two values
-// of glibc's unseeded rand, read from a process that did nothing else.
+// The seeds a fresh instance draws: on Linux from glibc's unseeded rand,
+// read from a process that did nothing else; on Windows from msvcrt's
+// sequence of a new thread.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "core_reference.h"
+#include "reference.h"
 #include "run_command.h"
 
 namespace tavelmorine::test {
@@ -18,12 +19,12 @@ inline Seeds freshLinuxProcessSeeds() {
     int first = 0;
     int second = 0;
     EXPECT_EQ(std::sscanf(result.output.c_str(), "%d %d", &first, &second), 2) << result.output;
-    EXPECT_EQ(first, 1804289383);
-    EXPECT_EQ(second, 846930886);
-    return {0u - static_cast<std::uint32_t>(first), 0u - static_cast<std::uint32_t>(second)};
+    EXPECT_EQ(first, expected::kGlibcFreshDraws[0]);
+    EXPECT_EQ(second, expected::kGlibcFreshDraws[1]);
+    return {expected::seedFromDraw(first), expected::seedFromDraw(second)};
 }
 
-// msvcrt's rand on a new thread starts 41, 18467.
-inline constexpr Seeds kWindowsFreshThreadSeeds{0u - 41u, 0u - 18467u};
+inline constexpr Seeds kWindowsFreshThreadSeeds{expected::seedFromDraw(expected::kMsvcrtFreshDraws[0]),
+                                                expected::seedFromDraw(expected::kMsvcrtFreshDraws[1])};
 
 }  // namespace tavelmorine::test

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "core_reference.h"
 #include "fresh_process_seeds.h"
+#include "reference.h"
 #include "run_command.h"
 #include "stereo_signal_files.h"
 
@@ -36,7 +36,7 @@ TEST(HostProgram, EveryFailureExitsNonZeroWithAMessage) {
     const fs::path output = scratch("out.wav");
     const std::string so = TAVELMORINE_SO_PATH;
     const FailureCase cases[] = {
-        {"missing plug-in", {"process", "/nonexistent/Tavelmorine.so", input, output}, "Plug-in file not found"},
+        {"missing plug-in", {"process", "/nonexistent/plugin.so", input, output}, "Plug-in file not found"},
         {"not a library", {"process", text, input, output}, "is not a VST 2.4 plug-in: it cannot be loaded"},
         {"no entry point", {"process", NO_ENTRY_LIBRARY_PATH, input, output}, "neither VSTPluginMain nor main"},
         {"entry returns null", {"process", so, input, output, "--host-version", "0"}, "declined to start"},
@@ -55,7 +55,7 @@ TEST(HostProgram, EveryFailureExitsNonZeroWithAMessage) {
     }
 }
 
-TEST(HostProgram, SavesTheStateChunkAsFourBytes) {
+TEST(HostProgram, SavesTheStateChunk) {
     const fs::path input = scratch("chunk_in.wav");
     writeStereoFile(input.string(), testSignal<float>(16));
     const fs::path chunk = scratch("state.chunk");
@@ -65,7 +65,7 @@ TEST(HostProgram, SavesTheStateChunkAsFourBytes) {
     ASSERT_EQ(saved.exitCode, 0) << saved.output;
     std::ifstream file(chunk, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(bytes, (std::vector<unsigned char>{0x00, 0x00, 0xC0, 0x3F}));
+    EXPECT_EQ(bytes, expected::chunkFor(1.5f));
 }
 
 template <typename Sample>

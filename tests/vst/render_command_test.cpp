@@ -112,7 +112,7 @@ TEST(RenderCommandErrors, BadCommandLineExitsWithTwoAndPointsToHelp) {
 TEST(InfoCommand, LinuxBuildTellsItsIdentity) {
     const CommandResult result = runCommand({VSTHOST_PATH, "info", TAVELMORINE_SO_PATH});
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    expectTavelmorineInfo(result.output);
+    expectEffectInfo(result.output);
 }
 
 TEST(InfoCommand, NotAPluginIsSaidInWords) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core_reference.h"
+#include "reference.h"
 #include "run_command.h"
 
 namespace tavelmorine::test {
@@ -153,28 +153,63 @@ inline void expectRenderEqualsCore(const HostProgram& host, const RenderCase& c,
     else expectRenderEqualsCoreAs<float>(host, c, seeds, directory);
 }
 
-// The key facts "info" must show for the Tavelmorine VST, in any build;
-// Windows programs end lines with CR LF.
-inline void expectTavelmorineInfo(std::string text) {
+// The key facts "info" must show for the effect, in any build; Windows
+// programs end lines with CR LF.
+inline void expectEffectInfo(std::string text) {
     std::erase(text, '\r');
-    const char* facts[] = {
-        "\nName            \"Tavelmorine\"\n",
-        "\nVendor          \"quennibolt\"\n",
-        "\nProduct         \"quennibolt Tavelmorine\"\n",
-        "\nVendor version  1000\n",
+    const auto quoted = [](const char* value) { return "\"" + std::string(value) + "\""; };
+    char uniqueId[64];
+    const auto id = static_cast<std::uint32_t>(expected::kUniqueID);
+    std::snprintf(uniqueId, sizeof uniqueId, "\nUnique ID       '%c%c%c%c' (0x%08X)\n", static_cast<char>(id >> 24),
+                  static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id), id);
+    char flags[32];
+    std::snprintf(flags, sizeof flags, "\nFlags           0x%08X: ", static_cast<unsigned>(expected::kFlags));
+    const char* defaultDisplay = "";
+    for (const expected::Display& display : expected::kDisplays) {
+        if (display.value == expected::kAsym.defaultValue) {
+            defaultDisplay = display.text;
+            break;
+        }
+    }
+    char parameter[160];
+    std::snprintf(parameter, sizeof parameter, "  %-3d name %-10s label %-10s display %-10s value %.9g, automatable\n",
+                  static_cast<int>(expected::kAsym.index), quoted(expected::kAsym.name).c_str(),
+                  quoted(expected::kAsym.label).c_str(), quoted(defaultDisplay).c_str(),
+                  static_cast<double>(expected::kAsym.defaultValue));
+    std::string capabilities;
+    for (const char* capability : expected::kCapabilities) {
+        capabilities += (capabilities.empty() ? "" : ", ") + std::string(capability);
+    }
+    std::string chunk;
+    for (unsigned char byte : expected::chunkFor(expected::kAsym.defaultValue)) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", byte);
+        chunk += (chunk.empty() ? "" : " ") + std::string(hex);
+    }
+    const std::string chunkBytes = std::to_string(expected::kChunkBytes);
+    const std::string facts[] = {
+        "\nName            " + quoted(expected::kEffectName) + "\n",
+        "\nVendor          " + quoted(expected::kVendor) + "\n",
+        "\nProduct         " + quoted(expected::kProduct) + "\n",
+        "\nVendor version  " + std::to_string(expected::kVendorVersion) + "\n",
         "\nCategory        effect (1)\n",
-        "\nUnique ID       'vqzx' (0x76717A78)\n",
+        uniqueId,
         "\nVST version     2.4 (2400)\n",
-        "\nAudio           2 inputs, 2 outputs, latency 0 samples\n",
+        "\nAudio           " + std::to_string(expected::kNumInputs) + " inputs, " +
+            std::to_string(expected::kNumOutputs) + " outputs, latency " + std::to_string(expected::kInitialDelay) +
+            " samples\n",
         "\nTail            0 samples",
-        ("\nFlags           0x00001030: 32-bit processing (processReplacing); 64-bit processing "
-         "(processDoubleReplacing); saves its state as a chunk; no editor window\n"),
-        "\nParameters      1\n  0   name \"Asym\"     label \"\"         display \"0.500000\" value 0.5, automatable\n",
-        "\n  yes           plugAsChannelInsert, plugAsSend, x2in2out\n",
+        std::string(flags) +
+            "32-bit processing (processReplacing); 64-bit processing (processDoubleReplacing); saves its state as a "
+            "chunk; no editor window\n",
+        "\nParameters      " + std::to_string(expected::kNumParams) + "\n" + parameter,
+        "\n  yes           " + capabilities + "\n",
         "\n  cannot tell   (none)\n",
-        "\nState chunk     4 bytes (bank), 4 bytes (program); now 00 00 00 3F\n",
+        "\nState chunk     " + chunkBytes + " bytes (bank), " + chunkBytes + " bytes (program); now " + chunk + "\n",
     };
-    for (const char* fact : facts) EXPECT_NE(text.find(fact), std::string::npos) << "missing: " << fact << "\nin:\n" << text;
+    for (const std::string& fact : facts) {
+        EXPECT_NE(text.find(fact), std::string::npos) << "missing: " << fact << "\nin:\n" << text;
+    }
     for (const char* refused : {"receiveVstMidiEvent", "bypass", "2in2out"}) {
         const std::size_t noLine = text.find("\n  no            ");
         ASSERT_NE(noLine, std::string::npos) << text;

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core_reference.h"
 #include "fresh_process_seeds.h"
+#include "reference.h"
 #include "run_command.h"
 #include "stereo_signal_files.h"
 
@@ -25,12 +25,10 @@ fs::path scratch(const std::string& name) {
 }
 
 template <typename Sample>
-vsthost::StereoSignal<Sample> runUnderWine(const char* buildDir, const char* bits, const fs::path& input,
-                                           const char* precision) {
+vsthost::StereoSignal<Sample> runUnderWine(const fs::path& host, const fs::path& dll, const char* bits,
+                                           const fs::path& input, const char* precision) {
     const char* wine = std::getenv("TAVELMORINE_WINE");
     EXPECT_TRUE(wine != nullptr && *wine) << "TAVELMORINE_WINE is not set; run through ctest";
-    const fs::path host = fs::path(buildDir) / "tools/vsthost" / (std::string("vsthost") + bits + ".exe");
-    const fs::path dll = fs::path(buildDir) / "vst" / (std::string("Tavelmorine") + bits + ".dll");
     EXPECT_TRUE(fs::exists(host) && fs::exists(dll))
         << host << " or " << dll << " is missing: build the win64 and win32 presets before the tests";
     const fs::path output = scratch(std::string("out") + bits + "_" + precision + ".raw");
@@ -52,8 +50,8 @@ void windowsBuildsEqualTheCore(const char* precision) {
     const auto input = testSignal<Sample>(3000);
     const fs::path inputPath = scratch(std::string("in_") + precision + ".raw");
     writeStereoFile(inputPath.string(), input);
-    const auto win64 = runUnderWine<Sample>(TAVELMORINE_WIN64_DIR, "64", inputPath, precision);
-    const auto win32 = runUnderWine<Sample>(TAVELMORINE_WIN32_DIR, "32", inputPath, precision);
+    const auto win64 = runUnderWine<Sample>(VSTHOST64_PATH, TAVELMORINE_DLL64_PATH, "64", inputPath, precision);
+    const auto win32 = runUnderWine<Sample>(VSTHOST32_PATH, TAVELMORINE_DLL32_PATH, "32", inputPath, precision);
     const auto core = runCore(input, kBlock, kAutomation, kWindowsFreshThreadSeeds);
     ASSERT_EQ(win64.frames(), input.frames());
     ASSERT_EQ(win32.frames(), input.frames());

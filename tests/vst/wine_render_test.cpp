@@ -17,16 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 
 struct WindowsBuild {
-    const char* bits;
-    const char* directory;
+    const char* host;
+    const char* dll;
 };
-constexpr WindowsBuild kWindowsBuilds[] = {{"64", TAVELMORINE_WIN64_DIR}, {"32", TAVELMORINE_WIN32_DIR}};
+constexpr WindowsBuild kWindowsBuilds[] = {{VSTHOST64_PATH, TAVELMORINE_DLL64_PATH},
+                                           {VSTHOST32_PATH, TAVELMORINE_DLL32_PATH}};
 
 HostProgram windowsHost(const WindowsBuild& build) {
     const char* wine = std::getenv("TAVELMORINE_WINE");
     EXPECT_TRUE(wine != nullptr && *wine) << "TAVELMORINE_WINE is not set; run through ctest";
-    const fs::path host = fs::path(build.directory) / "tools/vsthost" / (std::string("vsthost") + build.bits + ".exe");
-    const fs::path dll = fs::path(build.directory) / "vst" / (std::string("Tavelmorine") + build.bits + ".dll");
+    const fs::path host = build.host;
+    const fs::path dll = build.dll;
     EXPECT_TRUE(fs::exists(host) && fs::exists(dll))
         << host << " or " << dll << " is missing: build the win64 and win32 presets before the tests";
     return {{wine ? wine : "wine", host.string()}, [](const fs::path& path) { return winePath(path); }, winePath(dll)};
@@ -40,9 +41,9 @@ fs::path scratchDirectory(const std::string& name) {
 
 TEST(WindowsRender, EachDllEqualsTheCoreWithAFreshThreadSeeds) {
     for (const WindowsBuild& build : kWindowsBuilds) {
-        const fs::path directory = scratchDirectory(build.bits);
+        const fs::path directory = scratchDirectory(fs::path(build.dll).stem().string());
         for (const RenderCase& c : kRenderCases) {
-            SCOPED_TRACE(std::string("Tavelmorine") + build.bits + ".dll, " + c.name);
+            SCOPED_TRACE(std::string(build.dll) + ", " + c.name);
             expectRenderEqualsCore(windowsHost(build), c, kWindowsFreshThreadSeeds, directory);
         }
         fs::remove_all(directory);
@@ -107,13 +108,13 @@ TEST(WindowsRender, OutputThatIsTheInputIsRefused) {
 
 TEST(WindowsInfo, EachDllTellsTheSameFactsAsTheLinuxBuild) {
     for (const WindowsBuild& build : kWindowsBuilds) {
-        SCOPED_TRACE(std::string("Tavelmorine") + build.bits + ".dll");
+        SCOPED_TRACE(build.dll);
         const HostProgram host = windowsHost(build);
         std::vector<std::string> command = host.command;
         command.insert(command.end(), {"info", host.plugin});
         const CommandResult result = runCommand(command);
         ASSERT_EQ(result.exitCode, 0) << result.output;
-        expectTavelmorineInfo(result.output);
+        expectEffectInfo(result.output);
     }
 }
 

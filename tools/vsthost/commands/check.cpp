@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "check/check_case.h"
+#include "check_case.h"
 #include "command_error.h"
 #include "command_registry.h"
 
@@ -33,7 +33,7 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     }
     for (const std::string& name : only) {
         bool known = false;
-        for (const check::CheckCase& checkCase : check::checkCases()) known = known || checkCase.name == name;
+        for (const check::CheckCase* checkCase : check::checkCases()) known = known || checkCase->name == name;
         if (!known) throw tavelmorine::command_line::UsageError("there is no case named '" + name + "'");
     }
     context.library = std::make_shared<PluginLibrary>(context.pluginPath);
@@ -42,7 +42,8 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
 
     int passed = 0;
     int failed = 0;
-    for (const check::CheckCase& checkCase : check::checkCases()) {
+    for (const check::CheckCase* listed : check::checkCases()) {
+        const check::CheckCase& checkCase = *listed;
         if (!only.empty() && std::find(only.begin(), only.end(), checkCase.name) == only.end()) continue;
         if (checkCase.applies != nullptr && !checkCase.applies()) continue;
         const auto started = std::chrono::steady_clock::now();
@@ -64,8 +65,8 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{
     "check", "PLUGIN [--quick] [--case NAME]...",
-    "Runs the plug-in checks (lifecycle, processing grid, state, texts, threads, real-time, FPU, stack, "
-    "denormal cost, exports) and exits non-zero if any fails",
+    "Runs the plug-in checks (lifecycle, seeds, processing grid, the core's bits, parameter, state, texts, "
+    "threads, real-time, FPU, stack, denormal cost, exports) and exits non-zero if any fails",
     runCheck}};
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vsthost::check {
+
+struct ExportedSymbol {
+    std::string name;
+    std::uint64_t address = 0;  // ELF: symbol value; PE: function RVA
+};
+
+// The export table and the libraries a plug-in file needs, read from the
+// file itself: ELF dynamic symbols and DT_NEEDED entries, or the PE export
+// and import directories. Throws HostError on anything malformed.
+struct BinaryTables {
+    std::string format;  // "ELF64", "PE32", "PE32+"
+    std::vector<ExportedSymbol> exports;
+    std::vector<std::string> libraries;
+};
+
+BinaryTables readBinaryTables(const std::string& path);
+
+// A DLL every Windows installation has (any case), so a file that imports
+// only these loads in a user's host as it is.
+bool isWindowsSystemLibrary(const std::string& name);
+bool isKernel32(const std::string& name);
+
+}  // namespace vsthost::check

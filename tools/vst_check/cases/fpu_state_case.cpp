@@ -1,0 +1,38 @@
+// fpu-state: every callback leaves MXCSR's control bits and the x87
+// control word as it found them, at the default settings and with the
+// host's own flush-to-zero and denormals-are-zero on.
+#include <cstdio>
+
+#include "cases.h"
+#include "checker_audit.h"
+#include "fpu_control.h"
+#include "session.h"
+
+namespace vsthost::check {
+
+namespace {
+
+CaseResult runFpuState(CheckContext& context) {
+    resetAuditFigures();
+    const FpuControl original = readFpuControl();
+    exerciseEveryCallback(context.library, context.quick);
+    // Hosts that run with FTZ and DAZ on must find them still on.
+    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    exerciseEveryCallback(context.library, context.quick);
+    restoreFpuControl(original);
+    const AuditFigures audit = auditFigures();
+    char figures[400];
+    std::snprintf(figures, sizeof figures,
+                  "%llu calls (default and FTZ+DAZ host settings), %llu changed the controls%s%s",
+                  static_cast<unsigned long long>(audit.calls), static_cast<unsigned long long>(audit.fpuChanges),
+                  audit.firstFpuChange.empty() ? "" : "; first: ", audit.firstFpuChange.c_str());
+    return passIf(audit.fpuChanges == 0 && audit.calls > 0, figures);
+}
+
+}  // namespace
+
+const CheckCase kFpuStateCase{
+    "fpu-state", "MXCSR control bits and the x87 control word are the same before and after every callback",
+    runFpuState};
+
+}  // namespace vsthost::check

@@ -1,0 +1,74 @@
+// realtime: no heap, lock or host call inside the process callbacks, over
+// the whole processing grid.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cases.h"
+#include "checker_audit.h"
+#include "processing_grid.h"
+#include "realtime_monitor.h"
+
+namespace vsthost::check {
+
+namespace {
+
+bool monitorAvailable() {
+    std::string reason;
+    return realtime_monitor::available(reason);
+}
+
+// Proves the counters are live before trusting a zero: on Linux the host's
+// own allocation on a watched thread must be seen.
+bool monitorSeesHostAllocation() {
+#if defined(_WIN32)
+    return true;  // the hooks sit in the plug-in's imports only; see hooked imports
+#else
+    void* (*volatile allocate)(std::size_t) = &std::malloc;
+    realtime_monitor::resetCounts();
+    void* block = nullptr;
+    {
+        realtime_monitor::WatchedScope watched;
+        block = allocate(24);
+    }
+    std::free(block);
+    const bool seen = realtime_monitor::counts().allocations == 1;
+    realtime_monitor::resetCounts();
+    return seen;
+#endif
+}
+
+CaseResult runRealtime(CheckContext& context) {
+    const int hooked = realtime_monitor::attach(reinterpret_cast<const void*>(context.library->entry()));
+    const bool live = monitorSeesHostAllocation();
+    realtime_monitor::resetCounts();
+    resetAuditFigures();
+    const GridReport grid = runProcessingGrid(context.library, context.quick);
+    const realtime_monitor::Counts counts = realtime_monitor::counts();
+    const AuditFigures audit = auditFigures();
+#if defined(_WIN32)
+    const std::string monitor = std::to_string(hooked) + " imports hooked";
+#else
+    (void)hooked;
+    const std::string monitor = live ? "live (interposed malloc/new/pthread)" : "NOT counting";
+#endif
+    char figures[400];
+    std::snprintf(figures, sizeof figures,
+                  "%llu frames in %llu combinations: %llu heap calls, %llu lock calls, %llu host calls inside "
+                  "process%s%s; monitor %s",
+                  static_cast<unsigned long long>(grid.frames), static_cast<unsigned long long>(grid.combinations),
+                  static_cast<unsigned long long>(counts.heapCalls), static_cast<unsigned long long>(counts.locks),
+                  static_cast<unsigned long long>(audit.hostCallsInProcess), counts.firstCall ? "; first: " : "",
+                  counts.firstCall ? counts.firstCall : "", monitor.c_str());
+    return passIf(
+        live && counts.heapCalls == 0 && counts.locks == 0 && audit.hostCallsInProcess == 0 && grid.frames > 0,
+        figures);
+}
+
+}  // namespace
+
+const CheckCase kRealtimeCase{
+    "realtime", "zero heap allocations, lock operations and host calls inside the process callbacks over the grid",
+    runRealtime, monitorAvailable};
+
+}  // namespace vsthost::check
