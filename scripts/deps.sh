@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-19 libgtest-dev libbenchmark-dev
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
           libsndfile1-dev sox espeak-ng python3 python3-numpy python3-matplotlib
-          binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 valgrind)
+          binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 valgrind
+          lv2-dev lilv-utils sordi serdi ffmpeg qtractor)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,138 @@
+// claphost, the program: its render gives the bits of the signal core from
+// a fresh process's first draws (Linux here, Windows under Wine), and its
+// checks pass on every build of the plug-in.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_command.h"
+#include "stereo_reference.h"
+
+namespace tavelmorine::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeWav(const fs::path& path, const Stereo& signal) {
+    SF_INFO format{};
+    format.samplerate = 48000;
+    format.channels = 2;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> frames(signal.frames() * 2);
+    for (std::size_t i = 0; i < signal.frames(); ++i) {
+        frames[2 * i] = signal.left[i];
+        frames[2 * i + 1] = signal.right[i];
+    }
+    sf_writef_float(file, frames.data(), static_cast<sf_count_t>(signal.frames()));
+    sf_close(file);
+}
+
+Stereo readWav(const fs::path& path) {
+    SF_INFO format{};
+    SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &format);
+    if (file == nullptr) {
+        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+        return Stereo();
+    }
+    std::vector<float> frames(static_cast<std::size_t>(format.frames) * 2);
+    sf_readf_float(file, frames.data(), format.frames);
+    sf_close(file);
+    Stereo signal(static_cast<std::size_t>(format.frames));
+    for (std::size_t i = 0; i < signal.frames(); ++i) {
+        signal.left[i] = frames[2 * i];
+        signal.right[i] = frames[2 * i + 1];
+    }
+    return signal;
+}
+
+fs::path caseDirectory() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path directory = fs::path(TEST_WORK_DIR) / test->test_suite_name() / test->name();
+    fs::create_directories(directory);
+    return directory;
+}
+
+// The first two draws of a fresh process's rand on glibc, and of a fresh
+// thread's on msvcrt.
+Seeds linuxFirstDraws() { return seedsAfterSrand(1); }
+constexpr Seeds kWindowsFirstDraws{0u - 41u, 0u - 18467u};
+
+// program: the host (after Wine, for the Windows build); plugin: its path
+// as that host sees it.
+void expectRenderEqualsCore(std::vector<std::string> program, const std::string& plugin, bool windows, Seeds seeds) {
+    const fs::path directory = caseDirectory();
+    const Stereo input = testSignal(20000);
+    writeWav(directory / "in.wav", input);
+    fs::remove(directory / "out.wav");
+    const auto path = [&](const char* name) {
+        return windows ? winePath(directory / name) : (directory / name).string();
+    };
+    program.insert(program.end(), {"render", plugin, path("in.wav"), path("out.wav"), "--asym", "0.8", "--block", "333"});
+    const CommandResult result = runCommand(program);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const Stereo expected = renderCore(input, seeds, evenBlocks(input.frames(), 333, 0.8f));
+    EXPECT_EQ(firstDifference(expected, readWav(directory / "out.wav")), -1);
+}
+
+TEST(ClaphostRender, LinuxBuildGivesTheCoresBitsFromTheFirstDraws) {
+    expectRenderEqualsCore({CLAPHOST_PATH}, TAVELMORINE_CLAP_PATH, false, linuxFirstDraws());
+}
+
+TEST(ClaphostCheck, EveryCasePassesOnTheLinuxBuild) {
+    const CommandResult result = runCommand({CLAPHOST_PATH, "check", TAVELMORINE_CLAP_PATH});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find(" passed, 0 failed\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("FAIL"), std::string::npos) << result.output;
+}
+
+TEST(ClaphostInfo, DescribesThePlugin) {
+    const CommandResult result = runCommand({CLAPHOST_PATH, "info", TAVELMORINE_CLAP_PATH});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    for (const char* line : {"id          com.quennibolt.tavelmorine\n", "name        Tavelmorine\n",
+                             "features    audio-effect distortion stereo\n",
+                             "parameter   0 \"Asym\" 0 to 1, default 0.5 (0.500), automatable\n",
+                             "latency     0 frames\n", "tail        0 frames\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+    }
+}
+
+TEST(ClaphostErrors, AFileThatIsNoClapPluginIsNamed) {
+    const CommandResult missing = runCommand({CLAPHOST_PATH, "info", "/nonexistent/Plugin.clap"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("Plug-in file not found: /nonexistent/Plugin.clap"), std::string::npos)
+        << missing.output;
+    const CommandResult wrong = runCommand({CLAPHOST_PATH, "info", NO_ENTRY_LIBRARY_PATH});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.output.find("exports no clap_entry"), std::string::npos) << wrong.output;
+}
+
+// Under Wine: the Windows build of the host and the plug-in.
+std::string wine() {
+    const char* program = std::getenv("TAVELMORINE_WINE");
+    return program != nullptr ? program : "wine";
+}
+
+TEST(ClaphostWine, WindowsBuildGivesTheCoresBitsFromAFreshThreadsDraws) {
+    const fs::path dir = TAVELMORINE_WIN64_DIR;
+    expectRenderEqualsCore({wine(), (dir / "tools/claphost/claphost.exe").string()},
+                           winePath(dir / "clap/Tavelmorine.clap"), true, kWindowsFirstDraws);
+}
+
+TEST(ClaphostWine, EveryCasePassesOnTheWindowsBuild) {
+    const fs::path dir = TAVELMORINE_WIN64_DIR;
+    const CommandResult result = runCommand(
+        {wine(), (dir / "tools/claphost/claphost.exe").string(), "check", winePath(dir / "clap/Tavelmorine.clap")});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find(" passed, 0 failed"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("PE32+ exports [clap_entry]"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace tavelmorine::test

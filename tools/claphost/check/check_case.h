@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "clap_library.h"
+
+namespace claphost::check {
+
+// What every case gets: the plug-in file under test, loaded once.
+struct CheckContext {
+    std::string pluginPath;
+    std::shared_ptr<ClapLibrary> library;
+};
+
+// One case's verdict and the figures that back it, printed on one line.
+struct CaseResult {
+    bool passed = false;
+    std::string figures;
+};
+
+// A named host-level check, runnable against any stereo CLAP effect. Each
+// registers itself with a CaseRegistration at namespace scope.
+struct CheckCase {
+    std::string_view name;     // kebab case
+    std::string_view summary;  // one line: what it exercises
+    CaseResult (*run)(CheckContext& context);
+};
+
+std::span<const CheckCase> checkCases();
+
+struct CaseRegistration {
+    explicit CaseRegistration(const CheckCase& checkCase);
+};
+
+}  // namespace claphost::check

@@ -1,0 +1,115 @@
+// The real-time rules and the floating-point settings: process, flush and
+// reset allocate nothing and lock nothing; no call changes the host's
+// floating-point control settings.
+
+#include <string>
+
+#include "check_case.h"
+#include "fpu_control.h"
+#include "realtime_monitor.h"
+#include "rig.h"
+
+namespace claphost::check {
+
+namespace {
+
+namespace rt = vsthost::check;
+
+CaseResult runRealtime(CheckContext& context) {
+    std::string reason;
+    if (!rt::realtimeMonitorAvailable(reason)) return {true, "not measured: " + reason};
+    std::mt19937 random(3);
+    const auto input = material<float>(8192, random, 1.0);
+    Channels<float> output(8192);
+    const auto inputDouble = material<double>(8192, random, 1.0);
+    Channels<double> outputDouble(8192);
+    Rig rig(context.library, 9);
+    const int hooked = rt::attachRealtimeMonitor(rig.instance().plugin().desc);
+    rig.instance().setAuditHooks(&rt::enterAuditedCall, &rt::leaveAuditedCall);
+    clap_param_info_t info{};
+    const bool hasParameter =
+        rig.instance().params() != nullptr && rig.instance().params()->get_info(&rig.instance().plugin(), 0, &info);
+    rt::resetRealtimeCounts();
+    std::size_t calls = 0;
+    std::size_t start = 0;
+    for (std::uint32_t length : {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u}) {
+        const ParameterChange changes[] = {{0, info.id, info.max_value}, {length / 2, info.id, info.min_value}};
+        const std::span<const ParameterChange> events(changes, hasParameter ? 2 : 0);
+        rig.process<float>(input.from(start).data(), output.from(start).data(), length, events);
+        rig.process<double>(inputDouble.from(start).data(), outputDouble.from(start).data(), length, events);
+        rig.audio().run([&] { rig.instance().flush(events); });
+        calls += 3;
+        start += length;
+    }
+    rig.audio().run([&] { rig.instance().reset(); });
+    ++calls;
+    const rt::RealtimeCounts counts = rt::realtimeCounts();
+    rig.instance().setAuditHooks(nullptr, nullptr);
+    const bool ok = counts.allocations == 0 && counts.locks == 0;
+    return {ok, std::to_string(calls) + " audio-thread calls: " + std::to_string(counts.allocations) +
+                    " heap calls, " + std::to_string(counts.locks) + " lock calls" +
+                    (counts.firstCall ? std::string(" (first ") + counts.firstCall + ")" : "") +
+                    (hooked > 0 ? ", " + std::to_string(hooked) + " imports hooked" : "")};
+}
+
+// Every call under the default settings and under a host's flush-to-zero
+// with downward rounding: the control settings come back as they were.
+CaseResult runFpuState(CheckContext& context) {
+    int calls = 0;
+    std::string change;
+    for (std::uint32_t mxcsr : {0x1F80u, 0xBF80u}) {
+        const std::uint32_t saved = _mm_getcsr();
+        _mm_setcsr(mxcsr);
+        const rt::FpuControl before = rt::readFpuControl();
+        auto note = [&](const char* what) {
+            ++calls;
+            const rt::FpuControl after = rt::readFpuControl();
+            if (after != before && change.empty()) change = std::string(what) + ": " + rt::describeFpuChange(before, after);
+        };
+        {
+            std::mt19937 random(4);
+            const auto input = material<float>(2048, random, 1.0);
+            Channels<float> output(2048);
+            auto instance = std::make_unique<ClapInstance>(context.library);
+            note("create and init");
+            instance->activate(48000.0, 1, 2048);
+            note("activate");
+            AudioThread audio;
+            // The audio thread starts with the process's default settings;
+            // it takes the same ones as the main thread for the test.
+            rt::FpuControl audioBefore;
+            rt::FpuControl audioAfter;
+            audio.run([&] {
+                _mm_setcsr(mxcsr);
+                audioBefore = rt::readFpuControl();
+                instance->startProcessing();
+                instance->process(input.from(0).data(), output.from(0).data(), 2048);
+                instance->reset();
+                instance->stopProcessing();
+                audioAfter = rt::readFpuControl();
+            });
+            ++calls;
+            if (audioAfter != audioBefore && change.empty()) {
+                change = "audio-thread calls: " + rt::describeFpuChange(audioBefore, audioAfter);
+            }
+            instance->saveState();
+            note("save");
+            instance->deactivate();
+            note("deactivate");
+            instance.reset();
+            note("destroy");
+        }
+        _mm_setcsr(saved);
+    }
+    return {change.empty(), std::to_string(calls) + " calls under 2 host settings" +
+                                (change.empty() ? ", control settings unchanged" : ": " + change)};
+}
+
+const CaseRegistration realtime{{"realtime", "process, flush and reset allocate nothing and lock nothing",
+                                 runRealtime}};
+const CaseRegistration fpuState{
+    {"fpu-state", "every call leaves MXCSR and the x87 control word as the host set them", runFpuState}};
+
+}  // namespace
+
+}  // namespace claphost::check
