@@ -20,12 +20,12 @@ TEST_P(WindowsHostImports, KernelAndSystemDllsOnly) {
     const fs::path file = GetParam();
     // CI builds the Windows presets first: a missing file is a failure.
     ASSERT_TRUE(fs::exists(file)) << file << " is missing: build the win64 and win32 presets before the tests";
-    const vsthost::check::BinaryTables tables = vsthost::check::readBinaryTables(file.string());
+    const check_support::BinaryTables tables = check_support::readBinaryTables(file.string());
     EXPECT_EQ(tables.format.rfind("PE", 0), 0u) << tables.format;
     bool kernel = false;
     for (const std::string& library : tables.libraries) {
-        kernel = kernel || vsthost::check::isKernel32(library);
-        EXPECT_TRUE(vsthost::check::isWindowsSystemLibrary(library)) << file << " imports " << library;
+        kernel = kernel || check_support::isKernel32(library);
+        EXPECT_TRUE(check_support::isWindowsSystemLibrary(library)) << file << " imports " << library;
     }
     EXPECT_TRUE(kernel) << file << " shows no KERNEL32 import";
 }

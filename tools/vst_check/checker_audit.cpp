@@ -121,7 +121,7 @@ CallOutcome auditedCall(const CallName& call, Result(VSTCALLBACK* function)(Argu
                         Arguments... arguments) {
     CallOutcome outcome;
     calls.fetch_add(1, std::memory_order_relaxed);
-    const FpuControl before = readFpuControl();
+    const check_support::FpuControl before = check_support::readFpuControl();
     const bool watched = isProcess || watchingEveryCall.load(std::memory_order_relaxed);
     if (isProcess) processing.store(true, std::memory_order_relaxed);
     if (watched) realtime_monitor::startWatching();
@@ -155,11 +155,11 @@ CallOutcome auditedCall(const CallName& call, Result(VSTCALLBACK* function)(Argu
                                              " bytes (the callee popped its arguments: not cdecl)");
     }
 #endif
-    const FpuControl after = readFpuControl();
+    const check_support::FpuControl after = check_support::readFpuControl();
     if (!(before == after)) {
         fpuChanges.fetch_add(1, std::memory_order_relaxed);
-        describeOnce(firstFpuChange, call.words() + ": " + describeFpuChange(before, after));
-        restoreFpuControl(before);
+        describeOnce(firstFpuChange, call.words() + ": " + check_support::describeFpuChange(before, after));
+        check_support::restoreFpuControl(before);
     }
     return outcome;
 }

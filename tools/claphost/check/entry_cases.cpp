@@ -15,28 +15,16 @@ namespace claphost::check {
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-// DLLs every Windows installation has.
-bool isSystemLibrary(const std::string& name) {
-    const std::string n = lower(name);
-    return n == "kernel32.dll" || n == "msvcrt.dll" || n == "ucrtbase.dll" || n == "ntdll.dll" ||
-           n.rfind("api-ms-win-crt-", 0) == 0 || n.rfind("api-ms-win-core-", 0) == 0;
-}
-
 // exports: clap_entry and nothing else; a DLL needs system DLLs only.
 CaseResult runExports(CheckContext& context) {
-    const vsthost::check::BinaryTables tables = vsthost::check::readBinaryTables(context.pluginPath);
+    const check_support::BinaryTables tables = check_support::readBinaryTables(context.pluginPath);
     std::string names;
     for (const auto& symbol : tables.exports) names += (names.empty() ? "" : ", ") + symbol.name;
     bool librariesOk = true;
     std::string foreign;
     if (tables.format != "ELF64") {
         for (const std::string& library : tables.libraries) {
-            if (!isSystemLibrary(library)) {
+            if (!check_support::isWindowsSystemLibrary(library)) {
                 librariesOk = false;
                 foreign += " " + library;
             }

@@ -13,23 +13,24 @@ namespace claphost::check {
 
 namespace {
 
-namespace rt = vsthost::check;
+namespace rt = realtime_monitor;
+namespace fpu = check_support;
 
 CaseResult runRealtime(CheckContext& context) {
     std::string reason;
-    if (!rt::realtimeMonitorAvailable(reason)) return {true, "not measured: " + reason};
+    if (!rt::available(reason)) return {true, "not measured: " + reason};
     std::mt19937 random(3);
     const auto input = material<float>(8192, random, 1.0);
     Channels<float> output(8192);
     const auto inputDouble = material<double>(8192, random, 1.0);
     Channels<double> outputDouble(8192);
     Rig rig(context.library, 9);
-    const int hooked = rt::attachRealtimeMonitor(rig.instance().plugin().desc);
-    rig.instance().setAuditHooks(&rt::enterAuditedCall, &rt::leaveAuditedCall);
+    const int hooked = rt::attach(rig.instance().plugin().desc);
+    rig.instance().setAuditHooks(&rt::startWatching, &rt::stopWatching);
     clap_param_info_t info{};
     const bool hasParameter =
         rig.instance().params() != nullptr && rig.instance().params()->get_info(&rig.instance().plugin(), 0, &info);
-    rt::resetRealtimeCounts();
+    rt::resetCounts();
     std::size_t calls = 0;
     std::size_t start = 0;
     for (std::uint32_t length : {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u}) {
@@ -43,9 +44,9 @@ CaseResult runRealtime(CheckContext& context) {
     }
     rig.audio().run([&] { rig.instance().reset(); });
     ++calls;
-    const rt::RealtimeCounts counts = rt::realtimeCounts();
+    const rt::Counts counts = rt::counts();
     rig.instance().setAuditHooks(nullptr, nullptr);
-    const bool ok = counts.allocations == 0 && counts.locks == 0;
+    const bool ok = counts.heapCalls == 0 && counts.locks == 0;
     return {ok, std::to_string(calls) + " audio-thread calls: " + std::to_string(counts.allocations) +
                     " heap calls, " + std::to_string(counts.locks) + " lock calls" +
                     (counts.firstCall ? std::string(" (first ") + counts.firstCall + ")" : "") +
@@ -60,11 +61,11 @@ CaseResult runFpuState(CheckContext& context) {
     for (std::uint32_t mxcsr : {0x1F80u, 0xBF80u}) {
         const std::uint32_t saved = _mm_getcsr();
         _mm_setcsr(mxcsr);
-        const rt::FpuControl before = rt::readFpuControl();
+        const fpu::FpuControl before = fpu::readFpuControl();
         auto note = [&](const char* what) {
             ++calls;
-            const rt::FpuControl after = rt::readFpuControl();
-            if (after != before && change.empty()) change = std::string(what) + ": " + rt::describeFpuChange(before, after);
+            const fpu::FpuControl after = fpu::readFpuControl();
+            if (after != before && change.empty()) change = std::string(what) + ": " + fpu::describeFpuChange(before, after);
         };
         {
             std::mt19937 random(4);
@@ -77,20 +78,20 @@ CaseResult runFpuState(CheckContext& context) {
             AudioThread audio;
             // The audio thread starts with the process's default settings;
             // it takes the same ones as the main thread for the test.
-            rt::FpuControl audioBefore;
-            rt::FpuControl audioAfter;
+            fpu::FpuControl audioBefore;
+            fpu::FpuControl audioAfter;
             audio.run([&] {
                 _mm_setcsr(mxcsr);
-                audioBefore = rt::readFpuControl();
+                audioBefore = fpu::readFpuControl();
                 instance->startProcessing();
                 instance->process(input.from(0).data(), output.from(0).data(), 2048);
                 instance->reset();
                 instance->stopProcessing();
-                audioAfter = rt::readFpuControl();
+                audioAfter = fpu::readFpuControl();
             });
             ++calls;
             if (audioAfter != audioBefore && change.empty()) {
-                change = "audio-thread calls: " + rt::describeFpuChange(audioBefore, audioAfter);
+                change = "audio-thread calls: " + fpu::describeFpuChange(audioBefore, audioAfter);
             }
             instance->saveState();
             note("save");

@@ -41,17 +41,17 @@ std::string oldNameProblem(const std::shared_ptr<PluginLibrary>& library, VstPlu
 }
 
 CaseResult runExports(CheckContext& context) {
-    const BinaryTables tables = readBinaryTables(context.pluginPath);
+    const check_support::BinaryTables tables = check_support::readBinaryTables(context.pluginPath);
     std::string names;
-    for (const ExportedSymbol& symbol : tables.exports) names = joined(names, symbol.name);
-    auto find = [&](const char* name) -> const ExportedSymbol* {
-        for (const ExportedSymbol& symbol : tables.exports) {
+    for (const check_support::ExportedSymbol& symbol : tables.exports) names = joined(names, symbol.name);
+    auto find = [&](const char* name) -> const check_support::ExportedSymbol* {
+        for (const check_support::ExportedSymbol& symbol : tables.exports) {
             if (symbol.name == name) return &symbol;
         }
         return nullptr;
     };
-    const ExportedSymbol* entry = find("VSTPluginMain");
-    const ExportedSymbol* legacy = find("main");
+    const check_support::ExportedSymbol* entry = find("VSTPluginMain");
+    const check_support::ExportedSymbol* legacy = find("main");
     const bool exactlyTwo = tables.exports.size() == 2 && entry != nullptr && legacy != nullptr;
     const bool oneAddress = exactlyTwo && entry->address == legacy->address;
     const bool isPe = tables.format.rfind("PE", 0) == 0;
@@ -60,8 +60,8 @@ CaseResult runExports(CheckContext& context) {
     bool importsKernel = false;
     for (const std::string& library : tables.libraries) {
         libraries = joined(libraries, library);
-        if (isPe && !isWindowsSystemLibrary(library)) foreign = joined(foreign, library);
-        importsKernel = importsKernel || isKernel32(library);
+        if (isPe && !check_support::isWindowsSystemLibrary(library)) foreign = joined(foreign, library);
+        importsKernel = importsKernel || check_support::isKernel32(library);
     }
     // Every DLL imports KERNEL32: an empty list means the reader saw nothing.
     const bool importsRead = !isPe || importsKernel;

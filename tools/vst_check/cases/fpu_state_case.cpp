@@ -14,12 +14,12 @@ namespace {
 
 CaseResult runFpuState(CheckContext& context) {
     resetAuditFigures();
-    const FpuControl original = readFpuControl();
+    const check_support::FpuControl original = check_support::readFpuControl();
     exerciseEveryCallback(context.library, context.quick);
     // Hosts that run with FTZ and DAZ on must find them still on.
     _mm_setcsr(_mm_getcsr() | 0x8040u);
     exerciseEveryCallback(context.library, context.quick);
-    restoreFpuControl(original);
+    check_support::restoreFpuControl(original);
     const AuditFigures audit = auditFigures();
     char figures[400];
     std::snprintf(figures, sizeof figures,

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vsthost::check {
+namespace check_support {
 
 std::string describeFpuChange(const FpuControl& before, const FpuControl& after) {
     char text[160];
@@ -15,4 +15,4 @@ std::string describeFpuChange(const FpuControl& before, const FpuControl& after)
     return text;
 }
 
-}  // namespace vsthost::check
+}  // namespace check_support

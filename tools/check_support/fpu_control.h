@@ -5,7 +5,7 @@
 
 #include <xmmintrin.h>
 
-namespace vsthost::check {
+namespace check_support {
 
 // The floating-point control settings a plug-in must leave as it found
 // them: MXCSR's exception masks, rounding, flush-to-zero and
@@ -38,4 +38,4 @@ inline void restoreFpuControl(const FpuControl& control) {
 
 std::string describeFpuChange(const FpuControl& before, const FpuControl& after);
 
-}  // namespace vsthost::check
+}  // namespace check_support

@@ -1,10 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace vsthost::check {
+namespace check_support {
+
+// A file that is not a binary of a known kind, or whose tables run past its end.
+class BinaryTableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct ExportedSymbol {
     std::string name;
@@ -13,7 +20,7 @@ struct ExportedSymbol {
 
 // The export table and the libraries a plug-in file needs, read from the
 // file itself: ELF dynamic symbols and DT_NEEDED entries, or the PE export
-// and import directories. Throws HostError on anything malformed.
+// and import directories. Throws BinaryTableError on anything malformed.
 struct BinaryTables {
     std::string format;  // "ELF64", "PE32", "PE32+"
     std::vector<ExportedSymbol> exports;
@@ -27,4 +34,4 @@ BinaryTables readBinaryTables(const std::string& path);
 bool isWindowsSystemLibrary(const std::string& name);
 bool isKernel32(const std::string& name);
 
-}  // namespace vsthost::check
+}  // namespace check_support

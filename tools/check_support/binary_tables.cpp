@@ -6,9 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host_error.h"
 
-namespace vsthost::check {
+namespace check_support {
 
 namespace {
 
@@ -17,7 +16,7 @@ class FileBytes {
 public:
     explicit FileBytes(const std::string& path) : path_(path) {
         std::ifstream stream(path, std::ios::binary);
-        if (!stream) throw HostError("cannot read " + path);
+        if (!stream) throw BinaryTableError("cannot read " + path);
         bytes_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     }
     template <typename Value>
@@ -36,7 +35,7 @@ public:
         return result;
     }
     std::size_t size() const { return bytes_.size(); }
-    [[noreturn]] void fail(const std::string& why) const { throw HostError(path_ + ": " + why); }
+    [[noreturn]] void fail(const std::string& why) const { throw BinaryTableError(path_ + ": " + why); }
 
 private:
     std::string path_;
@@ -161,4 +160,4 @@ bool isWindowsSystemLibrary(const std::string& name) {
            n.rfind("api-ms-win-crt-", 0) == 0 || n.rfind("api-ms-win-core-", 0) == 0;
 }
 
-}  // namespace vsthost::check
+}  // namespace check_support

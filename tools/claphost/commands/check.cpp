@@ -5,32 +5,29 @@
 #include <cstdio>
 #include <memory>
 
-#include "check/check_case.h"
+#include "check_case.h"
 #include "clap_host_error.h"
-#include "commands.h"
+#include "arguments.h"
+#include "command_error.h"
+#include "command_registry.h"
 
 namespace claphost {
 
-int commandCheck(const std::vector<std::string>& arguments) {
+namespace {
+
+constexpr tavelmorine::command_line::AcceptedOption kCheckOptions[] = {{"--case"}};
+
+int runCheck(const tavelmorine::command_line::Invocation& invocation) {
+    const auto parsed = tavelmorine::command_line::parseArguments(invocation.arguments, kCheckOptions);
+    tavelmorine::command_line::requirePaths(parsed, {"PLUGIN"});
     check::CheckContext context;
+    context.pluginPath = parsed.paths[0];
     std::vector<std::string> only;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--case" && i + 1 < arguments.size()) {
-            only.push_back(arguments[++i]);
-        } else if (!argument.empty() && argument[0] == '-') {
-            throw ClapHostError("unknown option '" + argument + "' (use --case NAME)");
-        } else if (context.pluginPath.empty()) {
-            context.pluginPath = argument;
-        } else {
-            throw ClapHostError("only one plug-in file at a time, not also '" + argument + "'");
-        }
-    }
-    if (context.pluginPath.empty()) throw ClapHostError("which plug-in? usage: check PLUGIN.clap [--case NAME]");
+    for (const auto& [option, value] : parsed.options) only.push_back(value);
     for (const std::string& name : only) {
         const auto cases = check::checkCases();
         if (std::none_of(cases.begin(), cases.end(), [&](const check::CheckCase& c) { return c.name == name; })) {
-            throw ClapHostError("there is no case named '" + name + "'");
+            throw tavelmorine::command_line::UsageError("there is no case named '" + name + "'");
         }
     }
     context.library = std::make_shared<ClapLibrary>(context.pluginPath);
@@ -56,5 +53,13 @@ int commandCheck(const std::vector<std::string>& arguments) {
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }
+
+const tavelmorine::command_line::CommandRegistration kCheck{{
+    "check", "PLUGIN [--case NAME]...",
+    "Runs the host-level checks (entry and factory, descriptor, ports, parameters, state, the core's bits, "
+    "events, thread rules, real-time, FPU, exports) and exits non-zero if any fails",
+    &runCheck}};
+
+}  // namespace
 
 }  // namespace claphost

@@ -5,7 +5,8 @@
 
 #include "clap_host_error.h"
 #include "clap_instance.h"
-#include "commands.h"
+#include "arguments.h"
+#include "command_registry.h"
 
 namespace claphost {
 
@@ -13,14 +14,14 @@ namespace {
 
 const char* orBlank(const char* text) { return text != nullptr ? text : ""; }
 
-}  // namespace
-
-int commandInfo(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 1) throw ClapHostError("usage: claphost info PLUGIN.clap");
-    auto library = std::make_shared<ClapLibrary>(arguments[0]);
+int runInfo(const tavelmorine::command_line::Invocation& invocation) {
+    const auto parsed = tavelmorine::command_line::parseArguments(invocation.arguments, {});
+    tavelmorine::command_line::requirePaths(parsed, {"PLUGIN"});
+    const std::string& path = parsed.paths[0];
+    auto library = std::make_shared<ClapLibrary>(path);
     const clap_plugin_factory_t& factory = library->factory();
     const std::uint32_t count = factory.get_plugin_count(&factory);
-    std::printf("file        %s\nplug-ins    %u\n", arguments[0].c_str(), count);
+    std::printf("file        %s\nplug-ins    %u\n", path.c_str(), count);
     for (std::uint32_t index = 0; index < count; ++index) {
         const clap_plugin_descriptor_t* descriptor = factory.get_plugin_descriptor(&factory, index);
         if (descriptor == nullptr || descriptor->id == nullptr) continue;
@@ -68,5 +69,12 @@ int commandInfo(const std::vector<std::string>& arguments) {
     }
     return 0;
 }
+
+const tavelmorine::command_line::CommandRegistration kInfo{{
+    "info", "PLUGIN",
+    "Prints what the plug-in file says about itself: descriptors, ports, parameters, state, latency and tail",
+    &runInfo}};
+
+}  // namespace
 
 }  // namespace claphost

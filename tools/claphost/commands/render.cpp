@@ -1,0 +1,37 @@
+// claphost render PLUGIN IN OUT [options]: an audio file through the
+// plug-in, with the same options and safety as the other hosts' render.
+#include <memory>
+
+#include "clap_stereo_processor.h"
+#include "command_registry.h"
+#include "file_checks.h"
+#include "render_arguments.h"
+#include "run_render.h"
+
+namespace claphost {
+
+namespace {
+
+std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmorine::render::RenderRequest& request) {
+    tavelmorine::render::requireRegularFile(request.pluginPath, "plug-in file");
+    return std::make_unique<ClapStereoProcessor>(request.pluginPath);
+}
+
+int runRenderCommand(const tavelmorine::command_line::Invocation& invocation) {
+    return tavelmorine::render::renderCommand(invocation.arguments, &loadPlugin, invocation.program);
+}
+
+const tavelmorine::command_line::CommandRegistration kRender{{
+    "render",
+    "PLUGIN IN OUT [--asym V] [--automation FILE] [--block N] [--precision 32|64] [--format wav|aiff|flac|ogg] "
+    "[--bits 16|24|32|float|double]",
+    "Renders the audio file IN through the plug-in into OUT, as a host would: mono or stereo in, stereo out, "
+    "32-bit float WAV unless asked otherwise; Asym fixed or automated over time; a failed render leaves no file. "
+    "'claphost render --help' explains every option.",
+    &runRenderCommand,
+    &tavelmorine::render::renderUsage,
+}};
+
+}  // namespace
+
+}  // namespace claphost
