@@ -167,11 +167,18 @@ function(tavelmorine_read_product)
     _tavelmorine_json(au_manufacturer_text "${au}" manufacturer)
     _tavelmorine_json(au_entry "${au}" entryPoint)
     _tavelmorine_json(au_bundle "${au}" bundleName)
+    _tavelmorine_json(au_description "${au}" description)
     _tavelmorine_four_char_code(au_type "${au_type_text}" "audioUnit.type")
     _tavelmorine_four_char_code(au_subtype "${au_subtype_text}" "audioUnit.subtype")
     _tavelmorine_four_char_code(au_manufacturer "${au_manufacturer_text}" "audioUnit.manufacturer")
     if(NOT au_entry MATCHES "^[A-Za-z_][A-Za-z0-9_]*$" OR NOT au_bundle MATCHES "^[A-Za-z][A-Za-z0-9]*$")
         _tavelmorine_fail("audioUnit: the entry point and bundle name must be identifiers")
+    endif()
+    # The registration resource keeps both texts as Pascal strings.
+    _tavelmorine_text(unused "${au_description}" "audioUnit.description")
+    string(LENGTH "${au_description}" description_length)
+    if(description_length GREATER 255)
+        _tavelmorine_fail("audioUnit.description: at most 255 characters")
     endif()
     # Hosts list Audio Units as "Manufacturer: Name".
     set(au_name "${vendor}: ${name}")
@@ -209,6 +216,7 @@ function(tavelmorine_read_product)
     set(TAVELMORINE_AU_VERSION_DECIMAL ${au_version_decimal})
     set(TAVELMORINE_AU_ENTRY "${au_entry}")
     set(TAVELMORINE_AU_BUNDLE "${au_bundle}")
+    set(TAVELMORINE_AU_DESCRIPTION "${au_description}")
     set(TAVELMORINE_BUNDLE_IDENTIFIER "${bundle_identifier}")
 
     set(out ${ARG_OUTPUT_DIR})
@@ -238,7 +246,7 @@ function(tavelmorine_read_product)
     foreach(variable
             NAME VENDOR PRODUCT VERSION VERSION_MAJOR VERSION_MINOR VERSION_PATCH PARAMETER_COUNT CHUNK_SIZE
             VST_UNIQUE_ID VST_UNIQUE_ID_TEXT VST_VERSION VST_ENTRY_POINTS VST_INPUTS VST_OUTPUTS
-            AU_TYPE AU_SUBTYPE AU_MANUFACTURER AU_NAME AU_VERSION AU_VERSION_DECIMAL AU_ENTRY AU_BUNDLE
+            AU_TYPE AU_SUBTYPE AU_MANUFACTURER AU_NAME AU_VERSION AU_VERSION_DECIMAL AU_ENTRY AU_BUNDLE AU_DESCRIPTION
             BUNDLE_IDENTIFIER VST_EXPORT_MAP VST_EXPORT_DEF AU_EXPORT_MAP AU_EXPORT_EXP)
         set(TAVELMORINE_${variable} "${TAVELMORINE_${variable}}" PARENT_SCOPE)
     endforeach()
