@@ -6,18 +6,31 @@
 #include <cstring>
 
 #include "effect_info.h"
+#include "macho_loader.h"
 
 namespace auhost {
 
 std::unique_ptr<LoadedComponent> LoadedComponent::load(const std::string& path, const std::string& entryName,
                                                        const ComponentDescription& description, std::string& error) {
     std::unique_ptr<LoadedComponent> loaded(new LoadedComponent);
-    loaded->mModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (loaded->mModule == nullptr) {
-        error = dlerror();
-        return nullptr;
+    void* symbol = nullptr;
+    if (machoIsImagePath(path.c_str())) {
+        // The macOS build itself: a .component bundle or its Mach-O image.
+        char reason[512];
+        loaded->mImage = machoOpen(path.c_str(), reason, sizeof reason);
+        if (loaded->mImage == nullptr) {
+            error = reason;
+            return nullptr;
+        }
+        symbol = machoSymbol(loaded->mImage, entryName.c_str());
+    } else {
+        loaded->mModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (loaded->mModule == nullptr) {
+            error = dlerror();
+            return nullptr;
+        }
+        symbol = dlsym(loaded->mModule, entryName.c_str());
     }
-    void* symbol = dlsym(loaded->mModule, entryName.c_str());
     if (symbol == nullptr) {
         error = "no " + entryName + " in " + path;
         return nullptr;
@@ -35,6 +48,7 @@ std::unique_ptr<LoadedComponent> LoadedComponent::load(const std::string& path, 
 LoadedComponent::~LoadedComponent() {
     if (mComponent) UnregisterComponent(mComponent);
     if (mModule) dlclose(mModule);
+    if (mImage) machoClose(mImage);
 }
 
 OSStatus SignalInput::fill(AudioUnitRenderActionFlags& flags, const AudioTimeStamp&, UInt32 frames,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "macho_loader.h"
 #include "macos_on_linux/audio_unit_calls.h"
 
 namespace auhost {
@@ -28,6 +29,7 @@ public:
 private:
     LoadedComponent() = default;
     void* mModule = nullptr;
+    MachOImage* mImage = nullptr;  // the macOS build, mapped by our loader
     ComponentRoutineUPP mEntry = nullptr;
     Component mComponent = nullptr;
     ComponentDescription mDescription{};

@@ -5,6 +5,7 @@
 #include "au_stereo_processor.h"
 #include "commands.h"
 #include "file_checks.h"
+#include "macho_loader.h"
 #include "run_render.h"
 
 namespace auhost {
@@ -12,7 +13,9 @@ namespace auhost {
 namespace {
 
 std::unique_ptr<tavelmorine::render::StereoProcessor> loadComponent(const tavelmorine::render::RenderRequest& request) {
-    tavelmorine::render::requireRegularFile(request.pluginPath, "component file");
+    // A macOS bundle is a directory; the loader checks it.
+    if (!machoIsImagePath(request.pluginPath.c_str()))
+        tavelmorine::render::requireRegularFile(request.pluginPath, "component file");
     return std::make_unique<AuStereoProcessor>(request.pluginPath);
 }
 
