@@ -70,6 +70,8 @@ pthread_cond_t* linuxCond(DarwinCond* cond, bool create) {
 
 extern "C" {
 
+int __cxa_atexit(void (*handler)(void*), void* argument, void* dso);
+
 int darwinMutexLock(DarwinMutex* mutex) { return pthread_mutex_lock(linuxMutex(mutex)); }
 int darwinMutexUnlock(DarwinMutex* mutex) { return pthread_mutex_unlock(linuxMutex(mutex)); }
 
@@ -108,6 +110,13 @@ unsigned darwinMachThread(pthread_t thread) {
 // Darwin libraries cannot be opened here; callers treat null as "not found".
 void* darwinDlopen(const char*, int) { return nullptr; }
 void* darwinDlsym(void*, const char*) { return nullptr; }
+
+// Destructors of the image's statics: run when the image closes, as on
+// macOS when a bundle is unloaded; a handler for anything else runs at exit.
+int darwinCxaAtexit(void (*handler)(void*), void* argument, void* dso) {
+    if (addImageExitHandler(handler, argument, dso)) return 0;
+    return __cxa_atexit(handler, argument, nullptr);
+}
 
 void darwinStubBinder() { fatal("a lazy import was called unbound; every import is bound at load"); }
 
@@ -241,6 +250,7 @@ struct Shims {
             {"_pthread_mach_thread_np", reinterpret_cast<void*>(&darwinMachThread)},
             {"_dlopen", reinterpret_cast<void*>(&darwinDlopen)},
             {"_dlsym", reinterpret_cast<void*>(&darwinDlsym)},
+            {"___cxa_atexit", reinterpret_cast<void*>(&darwinCxaAtexit)},
             {"dyld_stub_binder", reinterpret_cast<void*>(&darwinStubBinder)},
         });
     }

@@ -18,4 +18,9 @@ void* libSystemSymbol(const std::string& name);
 // Which rand the shim answers with; both keep one sequence per process.
 void setRandBehaviour(MachORandBehaviour behaviour);
 
+// __cxa_atexit of an image: the handler runs when the image whose header is
+// dso closes (macho_loader.cpp keeps the lists). False when dso is no open
+// image's.
+bool addImageExitHandler(void (*handler)(void*), void* argument, void* dso);
+
 }  // namespace macho

@@ -4,11 +4,13 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,28 @@ struct MachOImage {
     std::uint8_t* memory = nullptr;
     std::vector<const void*> frameTable;
     std::vector<void (*)()> terminators;
+    // What the image registered with __cxa_atexit, in registration order.
+    std::vector<std::pair<void (*)(void*), void*>> exitHandlers;
 };
+
+namespace {
+
+// The open images, for __cxa_atexit to find the one a handler belongs to.
+std::mutex gOpenImagesMutex;
+std::vector<MachOImage*> gOpenImages;
+
+}  // namespace
+
+bool macho::addImageExitHandler(void (*handler)(void*), void* argument, void* dso) {
+    const std::lock_guard<std::mutex> lock(gOpenImagesMutex);
+    for (MachOImage* image : gOpenImages) {
+        if (dso == image->memory) {
+            image->exitHandlers.emplace_back(handler, argument);
+            return true;
+        }
+    }
+    return false;
+}
 
 namespace {
 
@@ -112,6 +135,10 @@ public:
         protect();
         registerFrames();
         collectTerminators();
+        {
+            const std::lock_guard<std::mutex> lock(gOpenImagesMutex);
+            gOpenImages.push_back(&image_);
+        }
         runInitialisers();
     }
 
@@ -251,6 +278,10 @@ private:
 };
 
 void release(MachOImage* image) {
+    {
+        const std::lock_guard<std::mutex> lock(gOpenImagesMutex);
+        gOpenImages.erase(std::remove(gOpenImages.begin(), gOpenImages.end(), image), gOpenImages.end());
+    }
     if (!image->frameTable.empty()) __deregister_frame(image->frameTable.data());
     if (image->memory) munmap(image->memory, image->layout.span);
     delete image;
@@ -295,6 +326,9 @@ extern "C" void* machoSymbol(MachOImage* image, const char* name) {
 
 extern "C" void machoClose(MachOImage* image) {
     if (image == nullptr) return;
+    // The statics' destructors first, newest first, then the terminators.
+    for (auto handler = image->exitHandlers.rbegin(); handler != image->exitHandlers.rend(); ++handler)
+        handler->first(handler->second);
     for (auto terminator = image->terminators.rbegin(); terminator != image->terminators.rend(); ++terminator)
         (*terminator)();
     release(image);
