@@ -110,6 +110,10 @@ class Image(unittest.TestCase):
         # The undefined symbols of the table are exactly the bound ones.
         undefined = set(run(config["nm"], "--undefined-only", "--just-symbol-name", self.path).split())
         self.assertEqual(undefined, {symbol for _, symbol in imported})
+        # And the list names nothing the image does not import: it is the
+        # image's own, not a wish list.
+        listed_pairs = {(library, symbol) for library, symbols in by_short_name.items() for symbol in symbols}
+        self.assertEqual(listed_pairs - imported, set(), "listed but not imported")
 
     def test_build_version_is_macos_at_the_minimum(self):
         versions = [command for cmd, command, _ in self.commands if cmd == mach_o.LC_BUILD_VERSION]
