@@ -7,6 +7,7 @@ CONFIG names the bundle, the list of imported symbols, the LLVM tools and
 what the product description says (written by the build, see CMakeLists.txt).
 Needs Debian's python3-macholib.
 """
+import hashlib
 import json
 import os
 import plistlib
@@ -141,6 +142,23 @@ class Image(unittest.TestCase):
         self.assertEqual(directory_magic, 0xFADE0C02)
         # Ad hoc: no certificate blob (slot 0x10000) beside the directory.
         self.assertNotIn(0x10000, [kind for kind, _ in slots])
+        # The directory's page hashes match the file as it is: nothing has
+        # changed the image since the linker signed it.
+        directory = blob[directories[0]:]
+        hash_offset, ident_offset, special_slots, code_slots, code_limit = struct.unpack_from(">IIIII", directory, 16)
+        hash_size, hash_type, _, page_shift = struct.unpack_from(">BBBB", directory, 36)
+        self.assertEqual((hash_size, hash_type), (32, 2), "SHA-256 page hashes")
+        identifier = directory[ident_offset:directory.index(b"\0", ident_offset)].decode()
+        self.assertEqual(identifier, config["executable"])
+        with open(self.path, "rb") as f:
+            signed = f.read(code_limit)
+        self.assertEqual(code_limit, signatures[0].dataoff, "every byte before the signature is covered")
+        page = 1 << page_shift
+        self.assertEqual(code_slots, (code_limit + page - 1) // page)
+        for index in range(code_slots):
+            expected = directory[hash_offset + 32 * index:hash_offset + 32 * (index + 1)]
+            self.assertEqual(hashlib.sha256(signed[index * page:(index + 1) * page]).digest(), expected,
+                             f"page {index} does not match its signed hash")
 
     def test_every_function_has_a_dwarf_unwind_entry(self):
         starts = [int(line.split()[0], 16) for line in
