@@ -177,6 +177,55 @@ TEST(MachORefusal, DamagedImagesAreRefusedWithTheirReason) {
     }
 }
 
+TEST(MachORefusal, DamagedChainedFixupsAreRefused) {
+    std::ifstream file(TAVELMORINE_FIXTURE_CHAINED, std::ios::binary);
+    const Bytes good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 1024u);
+    const auto chains = [](const Bytes& b) {
+        return readAt<macho::LinkeditDataCommand>(b, commandOffset(b, macho::kDyldChainedFixups)).dataOffset;
+    };
+    // The starts of the first segment that has any.
+    const auto segmentStarts = [&](const Bytes& b) {
+        const std::size_t blob = chains(b);
+        const auto header = readAt<macho::ChainedFixupsHeader>(b, blob);
+        const std::size_t starts = blob + header.startsOffset;
+        const auto count = readAt<std::uint32_t>(b, starts);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto offset = readAt<std::uint32_t>(b, starts + 4 + 4 * i);
+            if (offset != 0) return starts + offset;
+        }
+        ADD_FAILURE() << "no segment with chains";
+        return std::size_t{0};
+    };
+    const std::vector<Damage> cases = {
+        {"pointer-format", [&](Bytes& b) { writeAt<std::uint16_t>(b, segmentStarts(b) + 6, 1); },
+         "pointer format other than x86-64's"},
+        {"import-library",
+         [&](Bytes& b) {
+             const std::size_t blob = chains(b);
+             const auto header = readAt<macho::ChainedFixupsHeader>(b, blob);
+             b[blob + header.importsOffset] = 9;  // ordinal 9 of one library
+         },
+         "names a library the image does not load"},
+        {"import-name",
+         [&](Bytes& b) {
+             const std::size_t blob = chains(b);
+             const auto header = readAt<macho::ChainedFixupsHeader>(b, blob);
+             const auto import = readAt<std::uint32_t>(b, blob + header.importsOffset);
+             writeAt<std::uint32_t>(b, blob + header.importsOffset, (import & 0x1FF) | (0x7FFFFFu << 9));
+         },
+         "name lies outside its data"},
+        {"version", [&](Bytes& b) { writeAt<std::uint32_t>(b, chains(b), 1); }, "unknown version"},
+    };
+    ScratchDirectory scratch;
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        Bytes bytes = good;
+        damage.apply(bytes);
+        expectRefused(scratch.write(damage.name, bytes), damage.reason);
+    }
+}
+
 TEST(MachORefusal, EveryTruncationIsRefused) {
     const Bytes good = builtImage();
     ScratchDirectory scratch;
