@@ -240,6 +240,12 @@ function(tavelmorine_read_product)
     endif()
     set(clap_id "com.${vendor}.${name_lower}")
 
+    # The registration resource keeps the description as a Pascal string.
+    string(LENGTH "${description}" description_length)
+    if(description_length GREATER 255)
+        _tavelmorine_fail("description: at most 255 characters")
+    endif()
+
     # Hosts list Audio Units as "Manufacturer: Name".
     set(au_name "${vendor}: ${name}")
     set(bundle_identifier "com.${vendor}.audiounit.${name}")

@@ -15,11 +15,13 @@ ROOT=$PWD
 # The renderer: "<host> render PLUGIN", then IN OUT --asym V.
 RENDER=("$ROOT/build/linux/tools/vsthost/vsthost" render "$ROOT/build/linux/vst/Tavelmorine.so")
 AUHOST=("$ROOT/build/linux/tools/auhost/auhost" render "$ROOT/build/linux/au/TavelmorineAU.so")
+# The macOS bundle, run by auhost through our Mach-O loader with macOS's rand.
+AUMAC=("$ROOT/build/linux/tools/auhost/auhost" render "$ROOT/build/macos-x64/au/TavelmorineAU.component")
 WIN64=("$ROOT/build/win64/tools/vsthost/vsthost64.exe" render "Z:$ROOT/build/win64/vst/Tavelmorine64.dll")
 WIN32=("$ROOT/build/win32/tools/vsthost/vsthost32.exe" render "Z:$ROOT/build/win32/vst/Tavelmorine32.dll")
 COMPARE_ASYM=0.75             # the setting rendered through every build
 
-PRESETS=(win64 win32 linux)   # build presets made before the demo runs; Linux last, as its tests use the others
+PRESETS=(win64 win32 macos-x64 linux)   # build presets made before the demo runs; Linux last, as its tests use the others
 ASYMS=(0 0.25 0.5 0.75 1)
 SIGNALS=(sine_1k sweep pluck speech ramp silence)
 SPEECH_TEXT="Tavelmorine adds warm, even harmonics to anything you feed it."
@@ -54,8 +56,8 @@ if [ $build -eq 1 ]; then
         cmake --build "build/$preset" -j2
     done
 fi
-for program in "${RENDER[0]}" "${AUHOST[0]}" "${WIN64[0]}" "${WIN32[0]}"; do
-    [ -f "$program" ] || { echo "demo.sh: $program is not built; run without --no-build" >&2; exit 1; }
+for program in "${RENDER[0]}" "${AUHOST[0]}" "${WIN64[0]}" "${WIN32[0]}" "${AUMAC[2]}"; do
+    [ -e "$program" ] || { echo "demo.sh: $program is not built; run without --no-build" >&2; exit 1; }
 done
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
 export WINEPREFIX=$ROOT/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -95,15 +97,20 @@ wine "${WIN32[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine32.dll.wav" --asym "$COMPARE_
     { cat "$OUT/render.log" >&2; exit 1; }
 "${AUHOST[@]}" "$SINE" "$BUILDS/TavelmorineAU.so.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
     { cat "$OUT/render.log" >&2; exit 1; }
+"${AUMAC[@]}" "$SINE" "$BUILDS/TavelmorineAU.component.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
+    { cat "$OUT/render.log" >&2; exit 1; }
 "$PYTHON" demo/compare_builds.py \
     Tavelmorine64.dll="$BUILDS/Tavelmorine64.dll.wav" Tavelmorine32.dll="$BUILDS/Tavelmorine32.dll.wav" \
-    Tavelmorine.so="$BUILDS/Tavelmorine.so.wav" TavelmorineAU.so="$BUILDS/TavelmorineAU.so.wav" -- \
-    Tavelmorine64.dll:Tavelmorine32.dll Tavelmorine.so:Tavelmorine64.dll TavelmorineAU.so:Tavelmorine.so |
+    Tavelmorine.so="$BUILDS/Tavelmorine.so.wav" TavelmorineAU.so="$BUILDS/TavelmorineAU.so.wav" \
+    TavelmorineAU.component="$BUILDS/TavelmorineAU.component.wav" -- \
+    Tavelmorine64.dll:Tavelmorine32.dll Tavelmorine.so:Tavelmorine64.dll TavelmorineAU.so:Tavelmorine.so \
+    TavelmorineAU.component:TavelmorineAU.so |
     tee "$OUT/builds.txt"
 cat <<'NOTE'
-  (The DLLs seed their noise from msvcrt's rand, the Linux builds from glibc's, and the Audio Unit
-   forms its dither in 80-bit extended precision: renders may differ in the noise the effect puts
-   on digital silence and in the last bit of a dithered sample, nowhere else.)
+  (The DLLs seed their noise from msvcrt's rand, the Linux builds from glibc's, the macOS bundle
+   from macOS's, and the Audio Unit forms its dither in 80-bit extended precision: renders may
+   differ in the noise the effect puts on digital silence and in the last bit of a dithered
+   sample, nowhere else.)
 NOTE
 
 echo "== analysing"

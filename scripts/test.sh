@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: builds every deliverable (Linux, 64-bit and 32-bit
-# Windows), runs the Linux suite (which runs the Windows builds under Wine),
-# the Linux suite built with clang, then the sanitizer builds. Installs what
-# is missing first.
+# Windows, the macOS bundle), runs the Linux suite (which runs the Windows
+# builds under Wine and checks the bundle's files), the Linux suite built
+# with clang, then the sanitizer builds. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -16,9 +16,11 @@ build() {
     cmake --build --preset "$1" -j "$jobs"
 }
 
-# The Linux suite tests the Windows builds, so they come first.
+# The Linux suite tests the Windows builds and the macOS bundle, so they
+# come first.
 build win64
 build win32
+build macos-x64
 build linux
 
 # One prefix per run: its first start takes a while.

@@ -2,7 +2,8 @@
 // code cannot serve stops the build here instead of misleading a host.
 #pragma once
 
-#include <cstring>
+#include <cstddef>
+#include <string>
 
 #include "effect_info.h"
 #include "vst2_abi.h"
@@ -11,10 +12,10 @@
 namespace tavelmorine::info::checks {
 
 // Hosts receive every text whole: each fits the buffer its opcode promises.
-static_assert(sizeof kEffectName - 1 <= textLimit(effGetEffectName));
-static_assert(sizeof kVendorName - 1 <= textLimit(effGetVendorString));
-static_assert(sizeof kProductName - 1 <= textLimit(effGetProductString));
-static_assert(sizeof vst::kDefaultProgramName - 1 <= textLimit(effGetProgramName));
+static_assert(sizeof kEffectName - 1 <= std::size_t(textLimit(effGetEffectName)));
+static_assert(sizeof kVendorName - 1 <= std::size_t(textLimit(effGetVendorString)));
+static_assert(sizeof kProductName - 1 <= std::size_t(textLimit(effGetProductString)));
+static_assert(sizeof vst::kDefaultProgramName - 1 <= std::size_t(textLimit(effGetProgramName)));
 
 constexpr bool parameterTextsFit() {
     for (const ParameterInfo& parameter : kParameters) {

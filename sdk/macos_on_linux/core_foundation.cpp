@@ -8,10 +8,40 @@
 #include <cstring>
 #include <limits>
 
+const CFAllocatorRef kCFAllocatorDefault = nullptr;
+void* __CFConstantStringClassReference[16] = {};
+
 namespace {
 
 __CFObjectHeader* headerOf(CFTypeRef object) {
     return static_cast<__CFObjectHeader*>(const_cast<void*>(object));
+}
+
+// A macOS compiler's constant string record.
+struct MachOConstantString {
+    const void* isa;
+    SInt32 flags;
+    const char* bytes;
+    long length;
+};
+static_assert(sizeof(MachOConstantString) == 32);
+
+// Our objects start with a small type ID, never the address of the class.
+bool isMachOConstant(CFTypeRef object) {
+    return *static_cast<const void* const*>(object) == __CFConstantStringClassReference;
+}
+
+struct StringText {
+    const char* bytes;
+    CFIndex length;
+};
+
+StringText textOf(CFStringRef string) {
+    if (isMachOConstant(string)) {
+        const auto* constant = reinterpret_cast<const MachOConstantString*>(string);
+        return {constant->bytes, constant->length};
+    }
+    return {string->bytes, string->byteLength};
 }
 
 __CFObjectHeader makeHeader(CFTypeID typeID) { return {typeID, 0, 1}; }
@@ -166,14 +196,14 @@ const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainCal
                                                                     CFEqual};
 
 CFTypeRef CFRetain(CFTypeRef object) {
-    if (object == nullptr) return nullptr;
+    if (object == nullptr || isMachOConstant(object)) return object;
     __CFObjectHeader* header = headerOf(object);
     if ((header->flags & __kCFObjectStatic) == 0) std::atomic_ref<long>(header->retainCount).fetch_add(1);
     return object;
 }
 
 void CFRelease(CFTypeRef object) {
-    if (object == nullptr) return;
+    if (object == nullptr || isMachOConstant(object)) return;
     __CFObjectHeader* header = headerOf(object);
     if (header->flags & __kCFObjectStatic) return;
     if (std::atomic_ref<long>(header->retainCount).fetch_sub(1) == 1) destroy(header);
@@ -182,20 +212,23 @@ void CFRelease(CFTypeRef object) {
 CFIndex CFGetRetainCount(CFTypeRef object) {
     if (object == nullptr) return 0;
     const __CFObjectHeader* header = headerOf(object);
-    if (header->flags & __kCFObjectStatic) return std::numeric_limits<CFIndex>::max();
+    if (isMachOConstant(object) || (header->flags & __kCFObjectStatic)) return std::numeric_limits<CFIndex>::max();
     return std::atomic_ref<long>(headerOf(object)->retainCount).load();
 }
 
-CFTypeID CFGetTypeID(CFTypeRef object) { return object ? headerOf(object)->typeID : 0; }
+CFTypeID CFGetTypeID(CFTypeRef object) {
+    if (object == nullptr) return 0;
+    return isMachOConstant(object) ? __kCFStringTypeID : headerOf(object)->typeID;
+}
 
 Boolean CFEqual(CFTypeRef first, CFTypeRef second) {
     if (first == second) return true;
     if (first == nullptr || second == nullptr || CFGetTypeID(first) != CFGetTypeID(second)) return false;
     switch (CFGetTypeID(first)) {
         case __kCFStringTypeID: {
-            auto a = static_cast<CFStringRef>(first);
-            auto b = static_cast<CFStringRef>(second);
-            return a->byteLength == b->byteLength && std::memcmp(a->bytes, b->bytes, a->byteLength) == 0;
+            const StringText a = textOf(static_cast<CFStringRef>(first));
+            const StringText b = textOf(static_cast<CFStringRef>(second));
+            return a.length == b.length && std::memcmp(a.bytes, b.bytes, static_cast<std::size_t>(a.length)) == 0;
         }
         case __kCFNumberTypeID:
             return sameNumber(static_cast<CFNumberRef>(first), static_cast<CFNumberRef>(second));
@@ -211,9 +244,9 @@ Boolean CFEqual(CFTypeRef first, CFTypeRef second) {
 
 CFHashCode CFHash(CFTypeRef object) {
     if (CFGetTypeID(object) != __kCFStringTypeID) return reinterpret_cast<CFHashCode>(object);
-    auto string = static_cast<CFStringRef>(object);
+    const StringText text = textOf(static_cast<CFStringRef>(object));
     CFHashCode hash = 1469598103934665603ul;
-    for (CFIndex i = 0; i < string->byteLength; ++i) hash = (hash ^ static_cast<unsigned char>(string->bytes[i])) * 1099511628211ul;
+    for (CFIndex i = 0; i < text.length; ++i) hash = (hash ^ static_cast<unsigned char>(text.bytes[i])) * 1099511628211ul;
     return hash;
 }
 
@@ -241,7 +274,9 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFString
 }
 
 CFIndex CFStringGetLength(CFStringRef string) {
-    return string ? utf16Length(string->bytes, string->byteLength) : 0;
+    if (string == nullptr) return 0;
+    const StringText text = textOf(string);
+    return utf16Length(text.bytes, text.length);
 }
 
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding) {
@@ -249,16 +284,17 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
     buffer[0] = '\0';
     if (string == nullptr || CFGetTypeID(string) != __kCFStringTypeID) return false;
     if (encoding != kCFStringEncodingUTF8 && encoding != kCFStringEncodingASCII) return false;
-    if (encoding == kCFStringEncodingASCII && !isAscii(string->bytes, string->byteLength)) return false;
-    if (string->byteLength + 1 > bufferSize) return false;
-    std::memcpy(buffer, string->bytes, static_cast<std::size_t>(string->byteLength));
-    buffer[string->byteLength] = '\0';
+    const StringText text = textOf(string);
+    if (encoding == kCFStringEncodingASCII && !isAscii(text.bytes, text.length)) return false;
+    if (text.length + 1 > bufferSize) return false;
+    std::memcpy(buffer, text.bytes, static_cast<std::size_t>(text.length));
+    buffer[text.length] = '\0';
     return true;
 }
 
 const char* CFStringGetCStringPtr(CFStringRef string, CFStringEncoding encoding) {
     if (string == nullptr || encoding != kCFStringEncodingUTF8) return nullptr;
-    return string->bytes;
+    return textOf(string).bytes;
 }
 
 CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value) {

@@ -26,7 +26,14 @@ typedef const struct __CFData* CFDataRef;
 typedef struct __CFData* CFMutableDataRef;
 typedef const struct __CFArray* CFArrayRef;
 
-#define kCFAllocatorDefault ((CFAllocatorRef) nullptr)
+// The default allocator: null, as a variable of the library.
+extern const CFAllocatorRef kCFAllocatorDefault;
+
+// The class that constant strings made by macOS compilers point at: CFSTR
+// in a Mach-O image is a read-only record { isa = this, int32 flags, bytes,
+// length } in __DATA,__cfstring. Every call here accepts such records as
+// immortal strings.
+extern void* __CFConstantStringClassReference[];
 
 enum : CFStringEncoding {
     kCFStringEncodingASCII = 0x0600,

@@ -37,6 +37,10 @@ constexpr const VstTextRequest* findTextRequest(VstInt32 opcode) {
 // Characters the opcode may write before its NUL; 0 for an opcode that
 // writes no text.
 constexpr VstInt32 textLimit(VstInt32 opcode) {
-    const VstTextRequest* request = findTextRequest(opcode);
-    return request != nullptr ? request->maxChars : 0;
+    // A plain search: compile-time checks use it, and some sanitizer builds
+    // cannot fold a pointer compared with null.
+    for (const VstTextRequest& request : kVstTextRequests) {
+        if (request.opcode == opcode) return request.maxChars;
+    }
+    return 0;
 }

@@ -2,17 +2,31 @@
 
 #include <dlfcn.h>
 
+#include "macho_loader.h"
+
 namespace auhost {
 
 std::unique_ptr<LoadedComponent> LoadedComponent::load(const std::string& path, const std::string& entryName,
                                                        const ComponentDescription& description, std::string& error) {
     std::unique_ptr<LoadedComponent> loaded(new LoadedComponent);
-    loaded->module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (loaded->module_ == nullptr) {
-        error = dlerror();
-        return nullptr;
+    void* symbol = nullptr;
+    if (machoIsImagePath(path.c_str())) {
+        // The macOS build itself: a .component bundle or its Mach-O image.
+        char reason[512];
+        loaded->image_ = machoOpen(path.c_str(), reason, sizeof reason);
+        if (loaded->image_ == nullptr) {
+            error = reason;
+            return nullptr;
+        }
+        symbol = machoSymbol(loaded->image_, entryName.c_str());
+    } else {
+        loaded->module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (loaded->module_ == nullptr) {
+            error = dlerror();
+            return nullptr;
+        }
+        symbol = dlsym(loaded->module_, entryName.c_str());
     }
-    void* symbol = dlsym(loaded->module_, entryName.c_str());
     if (symbol == nullptr) {
         error = "no " + entryName + " in " + path;
         return nullptr;
@@ -30,6 +44,7 @@ std::unique_ptr<LoadedComponent> LoadedComponent::load(const std::string& path, 
 LoadedComponent::~LoadedComponent() {
     if (component_) UnregisterComponent(component_);
     if (module_) dlclose(module_);
+    if (image_) machoClose(image_);
 }
 
 std::string fourCharText(OSType code) {

@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "macho_loader.h"
 #include "macos_on_linux/audio_unit_calls.h"
 
 namespace auhost {
 
-// A component file loaded into this process and its entry registered with
+// A component file (the Linux build's shared object, or the macOS build's
+// .component bundle or Mach-O image) loaded into this process and its entry registered with
 // the Component Manager under the description the caller gives: the file
 // says nothing about which component it is, the host knows what it loads.
 class LoadedComponent {
@@ -26,6 +28,7 @@ public:
 private:
     LoadedComponent() = default;
     void* module_ = nullptr;
+    MachOImage* image_ = nullptr;  // the macOS build, mapped by our loader
     ComponentRoutineUPP entry_ = nullptr;
     Component component_ = nullptr;
     ComponentDescription description_{};

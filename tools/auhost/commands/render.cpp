@@ -8,6 +8,7 @@
 #include "command_registry.h"
 #include "file_checks.h"
 #include "hosted_component.h"
+#include "macho_loader.h"
 #include "render_arguments.h"
 #include "render_error.h"
 #include "run_render.h"
@@ -17,7 +18,9 @@ namespace auhost {
 namespace {
 
 std::unique_ptr<tavelmorine::render::StereoProcessor> loadComponent(const tavelmorine::render::RenderRequest& request) {
-    tavelmorine::render::requireRegularFile(request.pluginPath, "component file");
+    // A macOS bundle is a directory; the loader checks it.
+    if (!machoIsImagePath(request.pluginPath.c_str()))
+        tavelmorine::render::requireRegularFile(request.pluginPath, "component file");
     const HostedComponent hosted = hostedComponent();
     try {
         return std::make_unique<AuStereoProcessor>(request.pluginPath, hosted.entryName, hosted.description);

@@ -1,0 +1,264 @@
+// Damaged and foreign images, made from the built one: the loader refuses
+// each with one sentence naming the file and the reason, and never crashes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "macho_format.h"
+#include "macho_loader.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes builtImage() {
+    std::ifstream file(TAVELMORINE_AU_MACHO_IMAGE, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        char pattern[] = "/tmp/macho-refusal-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~ScratchDirectory() { std::filesystem::remove_all(path_); }
+    std::string write(const std::string& name, const Bytes& bytes) const {
+        const std::string path = path_ + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+template <typename T>
+T readAt(const Bytes& bytes, std::size_t offset) {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void writeAt(Bytes& bytes, std::size_t offset, T value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+// The offset of the n-th load command with this code.
+std::size_t commandOffset(const Bytes& image, std::uint32_t code, int nth = 0) {
+    const auto header = readAt<macho::Header64>(image, 0);
+    std::size_t offset = sizeof(macho::Header64);
+    for (std::uint32_t i = 0; i < header.commandCount; ++i) {
+        const auto command = readAt<macho::LoadCommand>(image, offset);
+        if (command.command == code && nth-- == 0) return offset;
+        offset += command.size;
+    }
+    ADD_FAILURE() << "no load command " << code;
+    return 0;
+}
+
+std::size_t find(const Bytes& bytes, std::size_t from, std::size_t to, const std::string& text) {
+    const auto at = std::search(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to),
+                                text.begin(), text.end());
+    EXPECT_NE(at, bytes.begin() + static_cast<long>(to)) << text;
+    return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// Opens path and expects a refusal naming it, with reason in the sentence.
+void expectRefused(const std::string& path, const std::string& reason) {
+    char error[512];
+    std::memset(error, 'x', sizeof error);
+    MachOImage* image = machoOpen(path.c_str(), error, sizeof error);
+    if (image) machoClose(image);
+    ASSERT_EQ(image, nullptr) << "accepted " << path;
+    const std::string message = error;
+    EXPECT_EQ(message.rfind("Cannot load " + path + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(reason), std::string::npos) << message;
+    EXPECT_EQ(message.back(), '.') << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(Bytes&)> apply;
+    const char* reason;
+};
+
+}  // namespace
+
+TEST(MachORefusal, DamagedImagesAreRefusedWithTheirReason) {
+    const Bytes good = builtImage();
+    ASSERT_GT(good.size(), 4096u);
+    const std::vector<Damage> cases = {
+        {"elf",
+         [](Bytes& b) {
+             std::memcpy(b.data(),
+                         "\x7f"
+                         "ELF",
+                         4);
+         },
+         "not a 64-bit little-endian Mach-O image"},
+        {"universal", [](Bytes& b) { writeAt<std::uint32_t>(b, 0, 0xBEBAFECA); }, "universal file"},
+        {"arm64", [](Bytes& b) { writeAt<std::int32_t>(b, 4, 0x0100000C); }, "not built for x86-64"},
+        {"executable", [](Bytes& b) { writeAt<std::uint32_t>(b, 12, 2); }, "neither a bundle nor a dynamic library"},
+        {"commands-past-end", [](Bytes& b) { writeAt<std::uint32_t>(b, 20, 0x7FFFFFF0); },
+         "load commands run past the end of the file"},
+        {"command-overlaps", [](Bytes& b) { writeAt<std::uint32_t>(b, sizeof(macho::Header64) + 4, 0x10000); },
+         "overlaps its neighbours"},
+        {"command-size-zero", [](Bytes& b) { writeAt<std::uint32_t>(b, sizeof(macho::Header64) + 4, 0); },
+         "overlaps its neighbours"},
+        {"segments-overlap",
+         [](Bytes& b) {
+             const std::size_t second = commandOffset(b, macho::kSegment64, 1);
+             writeAt<std::uint64_t>(b, second + offsetof(macho::SegmentCommand64, vmAddress), 0);
+         },
+         "overlap"},
+        {"segment-past-file",
+         [](Bytes& b) {
+             const std::size_t first = commandOffset(b, macho::kSegment64, 0);
+             writeAt<std::uint64_t>(b, first + offsetof(macho::SegmentCommand64, fileOffset), 1u << 28);
+         },
+         "lie outside the file"},
+        {"rebase-outside-segment",
+         [](Bytes& b) {
+             const auto info = readAt<macho::DyldInfoCommand>(b, commandOffset(b, macho::kDyldInfoOnly));
+             // set type pointer; segment 1 at offset 0x1FFFFF; rebase once; done
+             const std::uint8_t opcodes[] = {0x11, 0x21, 0xFF, 0xFF, 0x7F, 0x51, 0x00};
+             std::memcpy(b.data() + info.rebaseOffset, opcodes, sizeof opcodes);
+         },
+         "points outside"},
+        {"rebase-unknown-segment",
+         [](Bytes& b) {
+             const auto info = readAt<macho::DyldInfoCommand>(b, commandOffset(b, macho::kDyldInfoOnly));
+             const std::uint8_t opcodes[] = {0x11, 0x2F, 0x00, 0x51, 0x00};
+             std::memcpy(b.data() + info.rebaseOffset, opcodes, sizeof opcodes);
+         },
+         "names a segment the image does not have"},
+        {"bind-unknown-library",
+         [](Bytes& b) {
+             const auto info = readAt<macho::DyldInfoCommand>(b, commandOffset(b, macho::kDyldInfoOnly));
+             b[info.bindOffset] = 0x1F;  // library ordinal 15
+         },
+         "names a library the image does not load"},
+        {"unbindable-import",
+         [](Bytes& b) {
+             const auto info = readAt<macho::DyldInfoCommand>(b, commandOffset(b, macho::kDyldInfoOnly));
+             const std::size_t at =
+                 find(b, info.lazyBindOffset, info.lazyBindOffset + info.lazyBindSize, std::string("_rand", 6));
+             b[at + 4] = 'k';
+         },
+         "imports _rank from /usr/lib/libSystem.B.dylib, which this loader cannot provide"},
+        {"unknown-framework",
+         [](Bytes& b) {
+             const std::size_t at = find(b, 0, 4096, "AudioToolbox.framework/Versions/A/AudioToolbox");
+             std::memcpy(b.data() + at, "AudioToolbax", 12);
+         },
+         "_AudioUnitRender from /System/Library/Frameworks/AudioToolbax"},
+    };
+    ScratchDirectory scratch;
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        Bytes bytes = good;
+        damage.apply(bytes);
+        expectRefused(scratch.write(damage.name, bytes), damage.reason);
+    }
+}
+
+TEST(MachORefusal, DamagedChainedFixupsAreRefused) {
+    std::ifstream file(TAVELMORINE_FIXTURE_CHAINED, std::ios::binary);
+    const Bytes good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 1024u);
+    const auto chains = [](const Bytes& b) {
+        return readAt<macho::LinkeditDataCommand>(b, commandOffset(b, macho::kDyldChainedFixups)).dataOffset;
+    };
+    // The starts of the first segment that has any.
+    const auto segmentStarts = [&](const Bytes& b) {
+        const std::size_t blob = chains(b);
+        const auto header = readAt<macho::ChainedFixupsHeader>(b, blob);
+        const std::size_t starts = blob + header.startsOffset;
+        const auto count = readAt<std::uint32_t>(b, starts);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto offset = readAt<std::uint32_t>(b, starts + 4 + 4 * i);
+            if (offset != 0) return starts + offset;
+        }
+        ADD_FAILURE() << "no segment with chains";
+        return std::size_t{0};
+    };
+    const std::vector<Damage> cases = {
+        {"pointer-format", [&](Bytes& b) { writeAt<std::uint16_t>(b, segmentStarts(b) + 6, 1); },
+         "pointer format other than x86-64's"},
+        {"import-library",
+         [&](Bytes& b) {
+             const std::size_t blob = chains(b);
+             const auto header = readAt<macho::ChainedFixupsHeader>(b, blob);
+             b[blob + header.importsOffset] = 9;  // ordinal 9 of one library
+         },
+         "names a library the image does not load"},
+        {"import-name",
+         [&](Bytes& b) {
+             const std::size_t blob = chains(b);
+             const auto header = readAt<macho::ChainedFixupsHeader>(b, blob);
+             const auto import = readAt<std::uint32_t>(b, blob + header.importsOffset);
+             writeAt<std::uint32_t>(b, blob + header.importsOffset, (import & 0x1FF) | (0x7FFFFFu << 9));
+         },
+         "name lies outside its data"},
+        {"version", [&](Bytes& b) { writeAt<std::uint32_t>(b, chains(b), 1); }, "unknown version"},
+    };
+    ScratchDirectory scratch;
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        Bytes bytes = good;
+        damage.apply(bytes);
+        expectRefused(scratch.write(damage.name, bytes), damage.reason);
+    }
+}
+
+TEST(MachORefusal, EveryTruncationIsRefused) {
+    const Bytes good = builtImage();
+    ScratchDirectory scratch;
+    for (std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{31}, std::size_t{32}, std::size_t{100},
+                               std::size_t{1000}, std::size_t{4096}, good.size() / 2, good.size() - 4000}) {
+        SCOPED_TRACE(length);
+        expectRefused(scratch.write("truncated", Bytes(good.begin(), good.begin() + static_cast<long>(length))), "");
+    }
+}
+
+TEST(MachORefusal, BundlesMustNameAnExecutableInside) {
+    ScratchDirectory scratch;
+    const std::string bundle = scratch.path() + "/Broken.component";
+    std::filesystem::create_directories(bundle + "/Contents/MacOS");
+    expectRefused(bundle, "the bundle has no Contents/Info.plist");
+    const auto plist = [&](const std::string& executable) {
+        const std::string text =
+            "<plist><dict><key>CFBundleExecutable</key>\n\t<string>" + executable + "</string></dict></plist>";
+        scratch.write("Broken.component/Contents/Info.plist", Bytes(text.begin(), text.end()));
+    };
+    plist("../../escape");
+    expectRefused(bundle, "names an executable outside Contents/MacOS");
+    plist("Missing");
+    expectRefused(bundle, "the file cannot be read");
+    const std::string none = "<plist><dict></dict></plist>";
+    scratch.write("Broken.component/Contents/Info.plist", Bytes(none.begin(), none.end()));
+    expectRefused(bundle, "names no executable");
+}
+
+TEST(MachORefusal, ErrorIsCutToTheCallersBuffer) {
+    char error[24];
+    std::memset(error, 'x', sizeof error);
+    EXPECT_EQ(machoOpen("/nonexistent/TavelmorineAU", error, 16), nullptr);
+    EXPECT_EQ(std::strlen(error), 15u);
+    EXPECT_EQ(error[16], 'x') << "wrote past the given size";
+}
