@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "effect_info.h"
+
 namespace claphost {
 
 namespace {
@@ -18,9 +20,9 @@ HostRecord::HostRecord() : mainThread_(std::this_thread::get_id()) {
     host_ = clap_host_t{CLAP_VERSION,
                         this,
                         "claphost",
-                        "quennibolt",
+                        tavelmorine::info::kVendorName,  // the host is ours, made with the plug-ins
                         "",
-                        "1.0.0",
+                        tavelmorine::info::kVersionText,
                         &HostRecord::getExtension,
                         &HostRecord::requestRestart,
                         &HostRecord::requestProcess,
