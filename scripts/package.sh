@@ -9,7 +9,8 @@
 # It builds the shipped plug-ins of every preset first (configuring a
 # preset that never was), so the archives hold what the sources make now.
 # The archives are reproducible: sorted entries, owner root, every time
-# stamp SOURCE_DATE_EPOCH (from the environment, else the last commit's).
+# stamp SOURCE_DATE_EPOCH (from the environment, else the last commit's
+# time; outside a Git checkout, the present).
 # CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs, as for any CMake build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ fail() { echo "package.sh: $*" >&2; exit 1; }
 
 for arg in "$@"; do
     case $arg in
-        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "package.sh: unknown option $arg" >&2; exit 2 ;;
     esac
 done
@@ -39,7 +40,8 @@ if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
 elif epoch=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null) && [[ $epoch =~ ^[0-9]+$ ]]; then
     :
 else
-    fail "no SOURCE_DATE_EPOCH and no commit to take the archives' time from; set SOURCE_DATE_EPOCH"
+    epoch=$(date +%s)
+    echo "package.sh: no commit to date the archives from; they carry the present time (set SOURCE_DATE_EPOCH to fix it)" >&2
 fi
 
 # Each preset builds what it ships, configured first if it never was.
