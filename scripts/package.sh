@@ -125,6 +125,9 @@ for system in "${systems[@]}"; do
     top=$name-$version-$system
     mv "$stage/$system" "$stage/$top"
     folder=$stage/$top
+    # Bundles are copied whole: their inner names must be as plain as the listed ones.
+    odd=$(find "$folder" -mindepth 1 \( -name '[!A-Za-z0-9]*' -o -name '*[!A-Za-z0-9._-]*' \) -printf '%P\n' -quit)
+    [ -z "$odd" ] || fail "$system would ship '$odd': a name that is not plain letters, digits, '.', '_' and '-'"
     # Every path relative to the folder, sorted the same on every machine.
     (cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum --) >"$stage/SHA256SUMS"
     mv "$stage/SHA256SUMS" "$folder/SHA256SUMS"
