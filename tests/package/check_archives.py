@@ -87,7 +87,8 @@ def run(command, env=None):
     return code, text if code != 124 else f"no answer within {RUN_LIMIT_SECONDS} s"
 
 
-# The hosts: each returns (command, environment) for one render.
+# The hosts: each gives (command, environment, program that must be built)
+# for one render, or (None, the reason, None) when it cannot start.
 def native_host(program):
     def command(ctx, plugin, source, target):
         return [ctx.build_dir / program, "render", plugin, source, target, "--asym", ASYM], None, ctx.build_dir / program
