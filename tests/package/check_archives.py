@@ -56,7 +56,8 @@ class Report:
 class Context:
     def __init__(self, build_dir, work_dir):
         self.build_dir = Path(build_dir).resolve()
-        self.work_dir = Path(work_dir)
+        # Absolute: lilv takes a relative LV2_PATH for a URI and crashes on it.
+        self.work_dir = Path(work_dir).resolve()
         self.product = expect.read_product(SOURCE_DIR)
         self.input_wav = self.work_dir / "input.wav"
         float_wav.write_test_signal(self.input_wav)
@@ -329,8 +330,9 @@ def main():
             print(f"check_archives.py: {tool} is missing; run scripts/deps.sh", file=sys.stderr)
             return 2
     report = Report()
-    with tempfile.TemporaryDirectory(prefix="archives-", dir=args.build) as work:
-        check_dist(report, Context(args.build, work), args.dist)
+    build = Path(args.build).resolve()
+    with tempfile.TemporaryDirectory(prefix="archives-", dir=build) as work:
+        check_dist(report, Context(build, work), Path(args.dist).resolve())
     if report.failures:
         print(f"{len(report.failures)} case(s) failed", file=sys.stderr)
         return 1
