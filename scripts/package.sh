@@ -78,7 +78,7 @@ stage_build() {
                 real=$(realpath -e -- "$source" 2>/dev/null) ||
                     fail "build/$preset has not made $source"
                 [[ $real == "$dir"/* ]] || fail "$list: $source lies outside build/$preset"
-                target=$stage/$system/$value
+                target=$stage/parts/$system/$value
                 if [ "$key" = file ]; then
                     [ -f "$real" ] && [ ! -L "$source" ] || fail "$list: $source is not a plain file"
                     if [ -e "$target" ]; then
@@ -120,11 +120,11 @@ for preset in "${PRESETS[@]}"; do
     stage_build "$preset"
 done
 
-mkdir "$stage/dist"
+mkdir "$stage/folders" "$stage/dist"
 for system in "${systems[@]}"; do
     top=$name-$version-$system
-    mv "$stage/$system" "$stage/$top"
-    folder=$stage/$top
+    folder=$stage/folders/$top
+    mv "$stage/parts/$system" "$folder"
     # Bundles are copied whole: their inner names must be as plain as the listed ones.
     odd=$(find "$folder" -mindepth 1 \( -name '[!A-Za-z0-9]*' -o -name '*[!A-Za-z0-9._-]*' \) -printf '%P\n' -quit)
     [ -z "$odd" ] || fail "$system would ship '$odd': a name that is not plain letters, digits, '.', '_' and '-'"
@@ -137,12 +137,12 @@ for system in "${systems[@]}"; do
         tar.gz)
             archive=$top.tar.gz
             tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mtime="@$epoch" \
-                -C "$stage" -cf - "$top" | gzip -9 -n >"$stage/dist/$archive"
+                -C "$stage/folders" -cf - "$top" | gzip -9 -n >"$stage/dist/$archive"
             ;;
         zip)
             archive=$top.zip
             # Zip keeps local times: UTC, so that every machine writes the same bytes.
-            (cd "$stage" && find "$top" | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$stage/dist/$archive")
+            (cd "$stage/folders" && find "$top" | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$stage/dist/$archive")
             ;;
     esac
     echo "$archive"
