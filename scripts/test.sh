@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: builds every deliverable (Linux, 64-bit and 32-bit
 # Windows, the macOS bundle), runs the Linux suite (which runs the Windows
-# builds under Wine and checks the bundle's files), the Linux suite built
-# with clang, then the sanitizer builds. Installs what is missing first.
+# builds under Wine and checks the bundle's files), makes and checks the
+# release archives in dist/, runs the Linux suite built with clang, then the
+# sanitizer builds. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -31,6 +32,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 ctest --preset linux -j "$jobs"
+
+# The release archives, made as a release makes them and checked as a user
+# gets them; then the check itself, on archives damaged one fault at a time.
+bash scripts/package.sh
+python3 tests/package/check_archives.py dist
+python3 tests/package/damaged_archives_test.py dist
 
 # The same sources and tests with clang, the compiler of a Mac build. The
 # Wine runs and the fuzzer test the Windows builds and clang already.
