@@ -1,18 +1,13 @@
 #include "loaded_component.h"
 
-#include <dlfcn.h>
-
 namespace auhost {
 
 std::unique_ptr<LoadedComponent> LoadedComponent::load(const std::string& path, const std::string& entryName,
                                                        const ComponentDescription& description, std::string& error) {
     std::unique_ptr<LoadedComponent> loaded(new LoadedComponent);
-    loaded->module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (loaded->module_ == nullptr) {
-        error = dlerror();
-        return nullptr;
-    }
-    void* symbol = dlsym(loaded->module_, entryName.c_str());
+    loaded->module_ = module_loading::LoadedModule::open(path, error);
+    if (loaded->module_ == nullptr) return nullptr;
+    void* symbol = loaded->module_->findSymbol(entryName.c_str());
     if (symbol == nullptr) {
         error = "no " + entryName + " in " + path;
         return nullptr;
@@ -27,9 +22,9 @@ std::unique_ptr<LoadedComponent> LoadedComponent::load(const std::string& path, 
     return loaded;
 }
 
+// Unregistered before the module closes.
 LoadedComponent::~LoadedComponent() {
     if (component_) UnregisterComponent(component_);
-    if (module_) dlclose(module_);
 }
 
 std::string fourCharText(OSType code) {

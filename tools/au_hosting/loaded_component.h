@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "loaded_module.h"
 #include "macos_on_linux/audio_unit_calls.h"
 
 namespace auhost {
@@ -25,7 +26,7 @@ public:
 
 private:
     LoadedComponent() = default;
-    void* module_ = nullptr;
+    std::unique_ptr<module_loading::LoadedModule> module_;
     ComponentRoutineUPP entry_ = nullptr;
     Component component_ = nullptr;
     ComponentDescription description_{};
