@@ -65,9 +65,9 @@ inline void writeSamples(const std::filesystem::path& path, int channels, int fo
 
 // The file as planar stereo in the render's precision; a mono file on both sides.
 template <typename Sample>
-vsthost::StereoSignal<Sample> readStereo(const std::filesystem::path& path, SF_INFO& info) {
+StereoSignal<Sample> readStereo(const std::filesystem::path& path, SF_INFO& info) {
     info = SF_INFO{};
-    vsthost::StereoSignal<Sample> signal;
+    StereoSignal<Sample> signal;
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
     if (!file) return signal;
