@@ -40,16 +40,11 @@ TEST(Lv2Descriptor, TheOnePluginIsNumberZeroWithTheProductUri) {
 
 // Rows of the grid: block lengths a host may use, control values in and out
 // of the advertised range (finite values reach the core unclamped).
-struct GridCase {
-    std::uint32_t blockLength;
-    float asym;
-};
-
 class Lv2Grid : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(Lv2Grid, RunEqualsTheCoreFromTheSeedsDrawnAtInstantiation) {
     const auto input = testSignal(kFrames);
-    const auto blocks = evenBlocks(kFrames, GetParam().blockLength, GetParam().asym);
+    const auto blocks = evenBlocks(kFrames, GetParam());
     const Seeds seeds = seedsAfterSrand(4242);
     EXPECT_EQ(firstDifference(renderCore(input, seeds, blocks), processedAfterSrand(4242, input, blocks)), -1);
 }

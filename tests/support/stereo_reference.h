@@ -46,6 +46,17 @@ inline std::vector<Block> evenBlocks(std::size_t frames, std::uint32_t length, f
     return blocks;
 }
 
+// A row of a grid of block layouts: blocks of one length, all with one
+// control value.
+struct GridCase {
+    std::uint32_t blockLength;
+    float asym;
+};
+
+inline std::vector<Block> evenBlocks(std::size_t frames, const GridCase& row) {
+    return evenBlocks(frames, row.blockLength, row.asym);
+}
+
 // What the plug-in makes of a block's control value: a value that is not a
 // finite number keeps the previous block's, the first block's being 0.5.
 inline Stereo renderCore(const Stereo& input, Seeds seeds, std::span<const Block> blocks) {
