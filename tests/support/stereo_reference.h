@@ -66,7 +66,7 @@ inline Stereo renderCore(const Stereo& input, Seeds seeds, std::span<const Block
         if (std::isfinite(block.asym)) asym = block.asym;
         block.asym = asym;
     }
-    return core_reference::runCore(input, seeds, std::span<const Block>(applied));
+    return core_reference::runCore(input, seeds, applied);
 }
 
 }  // namespace tavelmorine::test
