@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "clap_product_checks.h"
-#include "core/noise.h"
 #include "core/stereo_block.h"
+#include "core/stereo_seeds.h"
 #include "effect_info.h"
 #include "plugin_record.h"
 #include "state_stream.h"
@@ -42,14 +42,10 @@ bool usable(Sample** channels, std::uint32_t count) {
 }  // namespace
 
 Tavelmorine::Tavelmorine(const clap_host_t* host) noexcept
-    : plugin_(tavelmorine::clap::pluginRecord(this)), host_(host), asym_(kAsym.defaultValue) {
-    // The right seed follows the left one in the rand sequence, as in the
-    // other formats, so all start from the same noise.
-    tavelmorine::ChannelState seeded;
-    tavelmorine::seedNoise(seeded);
-    leftSeed_ = seeded.noise;
-    tavelmorine::seedNoise(seeded);
-    rightSeed_ = seeded.noise;
+    : plugin_(tavelmorine::clap::pluginRecord(this)),
+      host_(host),
+      asym_(kAsym.defaultValue),
+      seeds_(tavelmorine::drawStereoSeeds()) {
     restart();
 }
 
@@ -57,12 +53,7 @@ Tavelmorine* Tavelmorine::fromPlugin(const clap_plugin_t* plugin) noexcept {
     return plugin != nullptr ? static_cast<Tavelmorine*>(plugin->plugin_data) : nullptr;
 }
 
-void Tavelmorine::restart() noexcept {
-    left_ = tavelmorine::ChannelState{};
-    right_ = tavelmorine::ChannelState{};
-    left_.noise = leftSeed_;
-    right_.noise = rightSeed_;
-}
+void Tavelmorine::restart() noexcept { tavelmorine::startChannels(seeds_, left_, right_); }
 
 bool Tavelmorine::init() noexcept { return host_ != nullptr; }
 

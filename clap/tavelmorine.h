@@ -6,6 +6,7 @@
 #include "clap_extensions_abi.h"
 #include "clap_plugin_abi.h"
 #include "core/channel_state.h"
+#include "core/stereo_seeds.h"
 
 // The asymmetric saturation as a CLAP plug-in: one stereo port in and out,
 // one parameter, Asym (id 0), saved as a 4-byte state.
@@ -53,8 +54,7 @@ private:
     // Written by events (audio thread) and state loads (main thread), read by
     // get_value and by every block; relaxed order suffices for one value.
     std::atomic<float> asym_;
-    std::uint32_t leftSeed_ = 0;
-    std::uint32_t rightSeed_ = 0;
+    tavelmorine::StereoSeeds seeds_;
     tavelmorine::ChannelState left_;
     tavelmorine::ChannelState right_;
 

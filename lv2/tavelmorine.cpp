@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/noise.h"
 #include "core/stereo_block.h"
+#include "core/stereo_seeds.h"
 #include "effect_info.h"
 #include "lv2_product_checks.h"
 
@@ -19,22 +19,10 @@ constexpr std::uint32_t kLongestCoreBlock = std::numeric_limits<std::int32_t>::m
 
 }  // namespace
 
-Tavelmorine::Tavelmorine() noexcept : asym_(kAsymDefault) {
-    // The right seed follows the left one in the rand sequence, as in the
-    // VST effect, so both formats start from the same noise.
-    tavelmorine::ChannelState seeded;
-    tavelmorine::seedNoise(seeded);
-    leftSeed_ = seeded.noise;
-    tavelmorine::seedNoise(seeded);
-    rightSeed_ = seeded.noise;
-    restart();
-}
+Tavelmorine::Tavelmorine() noexcept : asym_(kAsymDefault), seeds_(tavelmorine::drawStereoSeeds()) { restart(); }
 
 void Tavelmorine::restart() noexcept {
-    left_ = tavelmorine::ChannelState{};
-    right_ = tavelmorine::ChannelState{};
-    left_.noise = leftSeed_;
-    right_.noise = rightSeed_;
+    tavelmorine::startChannels(seeds_, left_, right_);
     asym_ = kAsymDefault;
 }
 

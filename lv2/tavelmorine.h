@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/channel_state.h"
+#include "core/stereo_seeds.h"
 
 // The asymmetric saturation as an LV2 plug-in: stereo audio in and out and
 // one control input, Asym. The port numbers are the ones in Tavelmorine.ttl.
@@ -43,8 +44,7 @@ private:
     const float* asymPort_ = nullptr;
     // The Asym value of the last block, kept when the port holds no number.
     float asym_;
-    std::uint32_t leftSeed_ = 0;
-    std::uint32_t rightSeed_ = 0;
+    tavelmorine::StereoSeeds seeds_;
     tavelmorine::ChannelState left_;
     tavelmorine::ChannelState right_;
 };

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "bounded_string.h"
-#include "core/noise.h"
 #include "core/stereo_block.h"
+#include "core/stereo_seeds.h"
 #include "effect_info.h"
 #include "vst2_text_limits.h"
 #include "vst_product_checks.h"
@@ -36,9 +36,8 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
 
 Tavelmorine::Tavelmorine(audioMasterCallback master)
     : AudioEffectX(master, kNumPrograms, product::kParameterCount), canDoSet(), asym(kAsym.defaultValue), left(), right() {
-    // The right seed follows the left one in the thread's rand sequence.
-    tavelmorine::seedNoise(left);
-    tavelmorine::seedNoise(right);
+    // Seeds from the creating thread's rand sequence.
+    tavelmorine::startChannels(tavelmorine::drawStereoSeeds(), left, right);
     for (const char* capability : product::vst::kCanDo) canDoSet.emplace(capability);
     setNumInputs(product::vst::kNumInputs);
     setNumOutputs(product::vst::kNumOutputs);

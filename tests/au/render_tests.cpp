@@ -187,16 +187,18 @@ TEST_F(AudioUnitRenderTest, ParameterEventSplitsTheBlock) {
         const char* what;
         AudioUnitParameterEvent event;
     };
-    AudioUnitParameterEvent immediate{};
-    immediate.scope = kAudioUnitScope_Global;
-    immediate.parameter = kAsym;
-    immediate.eventType = kParameterEvent_Immediate;
+    // Both kinds set Asym in the global scope; each case fills in its values.
+    const auto asymEvent = [](AUParameterEventType type) {
+        AudioUnitParameterEvent event{};
+        event.scope = kAudioUnitScope_Global;
+        event.parameter = kAsym;
+        event.eventType = type;
+        return event;
+    };
+    AudioUnitParameterEvent immediate = asymEvent(kParameterEvent_Immediate);
     immediate.eventValues.immediate.bufferOffset = 100;
     immediate.eventValues.immediate.value = 1.0f;
-    AudioUnitParameterEvent ramp{};
-    ramp.scope = kAudioUnitScope_Global;
-    ramp.parameter = kAsym;
-    ramp.eventType = kParameterEvent_Ramped;
+    AudioUnitParameterEvent ramp = asymEvent(kParameterEvent_Ramped);
     ramp.eventValues.ramp.startBufferOffset = 100;
     ramp.eventValues.ramp.durationInFrames = 200;
     ramp.eventValues.ramp.startValue = 1.0f;

@@ -3,7 +3,6 @@
 // checks pass on every build of the plug-in.
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,46 +10,12 @@
 #include <vector>
 
 #include "run_command.h"
-#include "stereo_reference.h"
+#include "stereo_wav_files.h"
 
 namespace tavelmorine::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeWav(const fs::path& path, const Stereo& signal) {
-    SF_INFO format{};
-    format.samplerate = 48000;
-    format.channels = 2;
-    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &format);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    std::vector<float> frames(signal.frames() * 2);
-    for (std::size_t i = 0; i < signal.frames(); ++i) {
-        frames[2 * i] = signal.left[i];
-        frames[2 * i + 1] = signal.right[i];
-    }
-    sf_writef_float(file, frames.data(), static_cast<sf_count_t>(signal.frames()));
-    sf_close(file);
-}
-
-Stereo readWav(const fs::path& path) {
-    SF_INFO format{};
-    SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &format);
-    if (file == nullptr) {
-        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
-        return Stereo();
-    }
-    std::vector<float> frames(static_cast<std::size_t>(format.frames) * 2);
-    sf_readf_float(file, frames.data(), format.frames);
-    sf_close(file);
-    Stereo signal(static_cast<std::size_t>(format.frames));
-    for (std::size_t i = 0; i < signal.frames(); ++i) {
-        signal.left[i] = frames[2 * i];
-        signal.right[i] = frames[2 * i + 1];
-    }
-    return signal;
-}
 
 fs::path caseDirectory() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -77,16 +77,11 @@ private:
     AudioThread audio_;
 };
 
-struct GridCase {
-    std::uint32_t blockLength;
-    float asym;
-};
-
 class ClapGrid : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(ClapGrid, ProcessEqualsTheCoreFromTheSeedsDrawnAtCreation) {
     const auto input = testSignal(kFrames);
-    const auto blocks = evenBlocks(kFrames, GetParam().blockLength, GetParam().asym);
+    const auto blocks = evenBlocks(kFrames, GetParam());
     const Seeds seeds = seedsAfterSrand(4242);
     Running running(4242);
     EXPECT_EQ(firstDifference(renderCore(input, seeds, blocks), running.render(input, blocks)), -1);

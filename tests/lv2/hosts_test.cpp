@@ -4,7 +4,6 @@
 // core gives with the seeds of a fresh process.
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +14,7 @@
 
 #include "effect_info.h"
 #include "run_command.h"
-#include "stereo_reference.h"
+#include "stereo_wav_files.h"
 
 namespace tavelmorine::test {
 namespace {
@@ -86,44 +85,6 @@ TEST(Lv2Tools, Lv2infoDescribesNameClassAuthorAndPorts) {
     }
     EXPECT_EQ(text.find("Port 5:"), std::string::npos) << text;
     EXPECT_EQ(text.find("Required Features"), std::string::npos) << text;
-}
-
-// Stereo 32-bit float WAV files, written and read bit for bit.
-void writeWav(const fs::path& path, const Stereo& signal) {
-    SF_INFO format{};
-    format.samplerate = 48000;
-    format.channels = 2;
-    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &format);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    std::vector<float> frames(signal.frames() * 2);
-    for (std::size_t i = 0; i < signal.frames(); ++i) {
-        frames[2 * i] = signal.left[i];
-        frames[2 * i + 1] = signal.right[i];
-    }
-    EXPECT_EQ(sf_writef_float(file, frames.data(), static_cast<sf_count_t>(signal.frames())),
-              static_cast<sf_count_t>(signal.frames()));
-    sf_close(file);
-}
-
-Stereo readWav(const fs::path& path) {
-    SF_INFO format{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
-    if (file == nullptr) {
-        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
-        return Stereo();
-    }
-    EXPECT_EQ(format.channels, 2);
-    EXPECT_EQ(format.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
-    std::vector<float> frames(static_cast<std::size_t>(format.frames) * 2);
-    sf_readf_float(file, frames.data(), format.frames);
-    sf_close(file);
-    Stereo signal(static_cast<std::size_t>(format.frames));
-    for (std::size_t i = 0; i < signal.frames(); ++i) {
-        signal.left[i] = frames[2 * i];
-        signal.right[i] = frames[2 * i + 1];
-    }
-    return signal;
 }
 
 struct RenderCase {

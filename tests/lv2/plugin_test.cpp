@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace tavelmorine::test {
 namespace {
 
 constexpr std::size_t kFrames = 5000;
+
+// The blocks through an instance made right after srand(seed) and activated.
+Stereo processedAfterSrand(unsigned seed, const Stereo& input, std::span<const Block> blocks) {
+    std::srand(seed);
+    Lv2Instance instance;
+    instance.activate();
+    return instance.process(input, blocks);
+}
 
 TEST(Lv2Descriptor, TheOnePluginIsNumberZeroWithTheProductUri) {
     const LV2_Descriptor* descriptor = plugin().descriptor(0);
@@ -31,22 +40,13 @@ TEST(Lv2Descriptor, TheOnePluginIsNumberZeroWithTheProductUri) {
 
 // Rows of the grid: block lengths a host may use, control values in and out
 // of the advertised range (finite values reach the core unclamped).
-struct GridCase {
-    std::uint32_t blockLength;
-    float asym;
-};
-
 class Lv2Grid : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(Lv2Grid, RunEqualsTheCoreFromTheSeedsDrawnAtInstantiation) {
     const auto input = testSignal(kFrames);
-    const auto blocks = evenBlocks(kFrames, GetParam().blockLength, GetParam().asym);
+    const auto blocks = evenBlocks(kFrames, GetParam());
     const Seeds seeds = seedsAfterSrand(4242);
-    std::srand(4242);
-    Lv2Instance instance;
-    instance.activate();
-    const Stereo output = instance.process(input, blocks);
-    EXPECT_EQ(firstDifference(renderCore(input, seeds, blocks), output), -1);
+    EXPECT_EQ(firstDifference(renderCore(input, seeds, blocks), processedAfterSrand(4242, input, blocks)), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockLengthsAndControls, Lv2Grid,
@@ -57,10 +57,7 @@ INSTANTIATE_TEST_SUITE_P(BlockLengthsAndControls, Lv2Grid,
 TEST(Lv2Partition, AnySplitOfABlockGivesTheBitsOfOneCall) {
     const auto input = testSignal(kFrames);
     const auto whole = evenBlocks(kFrames, kFrames, 0.9f);
-    std::srand(7);
-    Lv2Instance reference;
-    reference.activate();
-    const Stereo expected = reference.process(input, whole);
+    const Stereo expected = processedAfterSrand(7, input, whole);
 
     std::mt19937 random(12345);
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -72,10 +69,7 @@ TEST(Lv2Partition, AnySplitOfABlockGivesTheBitsOfOneCall) {
             pieces.push_back({length, 0.9f});
             left -= length;
         }
-        std::srand(7);
-        Lv2Instance split;
-        split.activate();
-        EXPECT_EQ(firstDifference(expected, split.process(input, pieces)), -1) << "attempt " << attempt;
+        EXPECT_EQ(firstDifference(expected, processedAfterSrand(7, input, pieces)), -1) << "attempt " << attempt;
     }
 }
 
@@ -85,10 +79,7 @@ TEST(Lv2Control, ReadOnceAtTheStartOfEachCall) {
     const float values[] = {0.8f, 0.1f, 1.0f, 0.5f, 0.0f, 1.5f, 0.3f, 0.65f};
     for (std::size_t i = 0; i < 10; ++i) blocks.push_back({500, values[i % 8]});
     const Seeds seeds = seedsAfterSrand(99);
-    std::srand(99);
-    Lv2Instance instance;
-    instance.activate();
-    EXPECT_EQ(firstDifference(renderCore(input, seeds, blocks), instance.process(input, blocks)), -1);
+    EXPECT_EQ(firstDifference(renderCore(input, seeds, blocks), processedAfterSrand(99, input, blocks)), -1);
 }
 
 TEST(Lv2Control, AValueThatIsNoNumberKeepsThePreviousBlocksSetting) {
@@ -101,10 +92,7 @@ TEST(Lv2Control, AValueThatIsNoNumberKeepsThePreviousBlocksSetting) {
     const std::vector<Block> meant = {{600, 0.5f}, {600, 0.9f}, {600, 0.9f}, {600, 0.9f},
                                       {600, 0.2f}, {600, 0.2f}, {1400, 0.2f}};
     const Seeds seeds = seedsAfterSrand(5);
-    std::srand(5);
-    Lv2Instance instance;
-    instance.activate();
-    const Stereo output = instance.process(input, blocks);
+    const Stereo output = processedAfterSrand(5, input, blocks);
     EXPECT_EQ(firstDifference(renderCore(input, seeds, meant), output), -1);
     // Only the input's own NaN (left, frame 1234) and infinity (right, frame
     // 1400) may come out as NaN, each with the four frames after it.

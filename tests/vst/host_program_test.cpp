@@ -87,7 +87,7 @@ void linuxPluginEqualsCore(const char* precision) {
     const CommandResult result = runCommand(command);
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
-    const auto actual = readStereoFile<vsthost::StereoSignal<Sample>>(outputPath.string());
+    const auto actual = readStereoFile<StereoSignal<Sample>>(outputPath.string());
     const auto expected = runCore(input, 250, kAutomation, seeds);
     EXPECT_EQ(firstDifference(expected, actual), -1);
 }

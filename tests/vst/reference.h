@@ -12,6 +12,7 @@ using vsthost::check::firstDifference;
 using vsthost::check::kAutomation;
 using vsthost::check::runCore;
 using vsthost::check::Seeds;
+using vsthost::check::StereoSignal;
 using vsthost::check::testSignal;
 namespace expected = vsthost::check::expected;
 

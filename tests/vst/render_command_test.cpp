@@ -3,12 +3,12 @@
 // is told by file and reason with nothing left behind.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
+#include "audio_test_files.h"
 #include "fresh_process_seeds.h"
 #include "render_through_host.h"
 
@@ -17,27 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RenderDirectory {
-public:
-    RenderDirectory() {
-        path_ = fs::path(::testing::TempDir()) / ("vsthost_render_" + std::to_string(getpid()));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~RenderDirectory() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& entry : fs::directory_iterator(path_)) result.push_back(entry.path().filename().string());
-        std::sort(result.begin(), result.end());
-        return result;
-    }
-
-private:
-    fs::path path_;
-};
-
 HostProgram linuxHost() {
     return {{VSTHOST_PATH}, [](const fs::path& path) { return path.string(); }, TAVELMORINE_SO_PATH};
 }
@@ -45,17 +24,12 @@ HostProgram linuxHost() {
 class LinuxRender : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P(LinuxRender, EqualsTheCoreWithAFreshProcessSeeds) {
-    RenderDirectory directory;
+    TempDirectory directory;
     expectRenderEqualsCore(linuxHost(), GetParam(), freshLinuxProcessSeeds(), directory.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LinuxRender, ::testing::ValuesIn(kRenderCases),
                          [](const ::testing::TestParamInfo<RenderCase>& param) { return std::string(param.param.name); });
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 struct UserError {
     const char* what;
@@ -66,11 +40,12 @@ struct UserError {
 };
 
 TEST(RenderCommandErrors, NameTheFileAndTheReasonAndLeaveNothingBehind) {
-    RenderDirectory directory;
-    writeSamples(directory / "in.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, std::vector<float>(2000, 0.25f));
-    writeSamples(directory / "surround.wav", 6, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, std::vector<float>(600, 0.1f));
-    std::ofstream(directory / "notes.wav") << "these are not samples\n";
-    std::ofstream(directory / "text.so") << "not a library\n";
+    TempDirectory directory;
+    writeAudio(directory.file("in.wav"), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::vector<float>(2000, 0.25f));
+    writeAudio(directory.file("surround.wav"), 6, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+               std::vector<float>(600, 0.1f));
+    writeText(directory.file("notes.wav"), "these are not samples\n");
+    writeText(directory.file("text.so"), "not a library\n");
     const std::string dir = directory.path().string() + "/";
     const UserError cases[] = {
         {"missing input", "", "absent.wav", "out.wav", dir + "absent.wav: no such audio file"},
@@ -86,7 +61,7 @@ TEST(RenderCommandErrors, NameTheFileAndTheReasonAndLeaveNothingBehind) {
         {"plug-in given as the input", dir + "in.wav", "in.wav", "out.wav",
          dir + "in.wav is not a VST 2.4 plug-in"},
     };
-    const std::string original = fileBytes(directory / "in.wav");
+    const std::string original = fileBytes(directory.file("in.wav"));
     const std::vector<std::string> before = directory.names();
     for (const UserError& c : cases) {
         const std::string plugin = c.plugin.empty() ? TAVELMORINE_SO_PATH : c.plugin;
@@ -99,7 +74,7 @@ TEST(RenderCommandErrors, NameTheFileAndTheReasonAndLeaveNothingBehind) {
         EXPECT_EQ(result.output.find("vsthost: error: "), 0u) << c.what << ": " << result.output;
         EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << ": " << result.output;
         EXPECT_EQ(directory.names(), before) << c.what << " left a file behind";
-        EXPECT_EQ(fileBytes(directory / "in.wav"), original) << c.what << " changed the input";
+        EXPECT_EQ(fileBytes(directory.file("in.wav")), original) << c.what << " changed the input";
     }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_test_files.h"
 #include "reference.h"
 #include "run_command.h"
 
@@ -50,24 +51,11 @@ struct HostProgram {
     std::string plugin;
 };
 
-inline void writeSamples(const std::filesystem::path& path, int channels, int format, int rate,
-                         const std::vector<float>& interleaved) {
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = rate;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
-    sf_close(file);
-}
-
 // The file as planar stereo in the render's precision; a mono file on both sides.
 template <typename Sample>
-vsthost::StereoSignal<Sample> readStereo(const std::filesystem::path& path, SF_INFO& info) {
+StereoSignal<Sample> readStereo(const std::filesystem::path& path, SF_INFO& info) {
     info = SF_INFO{};
-    vsthost::StereoSignal<Sample> signal;
+    StereoSignal<Sample> signal;
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
     if (!file) return signal;
@@ -116,7 +104,7 @@ void expectRenderEqualsCoreAs(const HostProgram& host, const RenderCase& c, Seed
             interleaved.push_back(isFloat || std::isfinite(value) ? value : 0.0f);
         }
     }
-    writeSamples(input, c.channels, c.inputFormat, c.sampleRate, interleaved);
+    writeAudio(input.string(), c.channels, c.sampleRate, c.inputFormat, interleaved);
 
     std::vector<std::string> command = host.command;
     command.insert(command.end(), {"render", host.plugin, host.spell(input), host.spell(output), "--block",

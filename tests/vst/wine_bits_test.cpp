@@ -25,7 +25,7 @@ fs::path scratch(const std::string& name) {
 }
 
 template <typename Sample>
-vsthost::StereoSignal<Sample> runUnderWine(const fs::path& host, const fs::path& dll, const char* bits,
+StereoSignal<Sample> runUnderWine(const fs::path& host, const fs::path& dll, const char* bits,
                                            const fs::path& input, const char* precision) {
     const char* wine = std::getenv("TAVELMORINE_WINE");
     EXPECT_TRUE(wine != nullptr && *wine) << "TAVELMORINE_WINE is not set; run through ctest";
@@ -42,7 +42,7 @@ vsthost::StereoSignal<Sample> runUnderWine(const fs::path& host, const fs::path&
     const CommandResult result = runCommand(command);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     if (result.exitCode != 0) return {};
-    return readStereoFile<vsthost::StereoSignal<Sample>>(output.string());
+    return readStereoFile<StereoSignal<Sample>>(output.string());
 }
 
 template <typename Sample>

@@ -54,8 +54,10 @@ TEST(WindowsRender, OtherFormatsThanWavAreRefusedInWords) {
     const WindowsBuild& build = kWindowsBuilds[1];
     const HostProgram host = windowsHost(build);
     const fs::path directory = scratchDirectory("formats");
-    writeSamples(directory / "in.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, std::vector<float>(200, 0.25f));
-    writeSamples(directory / "in.flac", 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, std::vector<float>(200, 0.25f));
+    writeAudio((directory / "in.wav").string(), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+               std::vector<float>(200, 0.25f));
+    writeAudio((directory / "in.flac").string(), 2, 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+               std::vector<float>(200, 0.25f));
 
     std::vector<std::string> toFlac = host.command;
     toFlac.insert(toFlac.end(), {"render", host.plugin, host.spell(directory / "in.wav"),
@@ -82,8 +84,10 @@ TEST(WindowsRender, OtherFormatsThanWavAreRefusedInWords) {
 TEST(WindowsRender, OutputThatIsTheInputIsRefused) {
     const HostProgram host = windowsHost(kWindowsBuilds[0]);
     const fs::path directory = scratchDirectory("same");
-    writeSamples(directory / "in.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, std::vector<float>(200, 0.25f));
-    writeSamples(directory / "other.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, std::vector<float>(200, 0.5f));
+    writeAudio((directory / "in.wav").string(), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+               std::vector<float>(200, 0.25f));
+    writeAudio((directory / "other.wav").string(), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+               std::vector<float>(200, 0.5f));
     fs::create_hard_link(directory / "in.wav", directory / "hard.wav");
     for (const std::string& output : {host.spell(directory / "in.wav"), host.spell(directory / "." / "in.wav"),
                                       host.spell(directory / "hard.wav")}) {

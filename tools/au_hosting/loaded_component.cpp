@@ -1,7 +1,5 @@
 #include "loaded_component.h"
 
-#include <dlfcn.h>
-
 #include "macho_loader.h"
 
 namespace auhost {
@@ -20,12 +18,9 @@ std::unique_ptr<LoadedComponent> LoadedComponent::load(const std::string& path, 
         }
         symbol = machoSymbol(loaded->image_, entryName.c_str());
     } else {
-        loaded->module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (loaded->module_ == nullptr) {
-            error = dlerror();
-            return nullptr;
-        }
-        symbol = dlsym(loaded->module_, entryName.c_str());
+        loaded->module_ = module_loading::LoadedModule::open(path, error);
+        if (loaded->module_ == nullptr) return nullptr;
+        symbol = loaded->module_->findSymbol(entryName.c_str());
     }
     if (symbol == nullptr) {
         error = "no " + entryName + " in " + path;
@@ -41,9 +36,9 @@ std::unique_ptr<LoadedComponent> LoadedComponent::load(const std::string& path, 
     return loaded;
 }
 
+// Unregistered before the module closes.
 LoadedComponent::~LoadedComponent() {
     if (component_) UnregisterComponent(component_);
-    if (module_) dlclose(module_);
     if (image_) machoClose(image_);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "loaded_module.h"
 #include "macho_loader.h"
 #include "macos_on_linux/audio_unit_calls.h"
 
@@ -27,7 +28,7 @@ public:
 
 private:
     LoadedComponent() = default;
-    void* module_ = nullptr;
+    std::unique_ptr<module_loading::LoadedModule> module_;
     MachOImage* image_ = nullptr;  // the macOS build, mapped by our loader
     ComponentRoutineUPP entry_ = nullptr;
     Component component_ = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "clap_plugin_abi.h"
+#include "loaded_module.h"
 
 namespace claphost {
 
@@ -26,7 +28,7 @@ public:
 
 private:
     std::string path_;
-    void* handle_ = nullptr;
+    std::unique_ptr<module_loading::LoadedModule> module_;
     const clap_plugin_entry_t* entry_ = nullptr;
     const clap_plugin_factory_t* factory_ = nullptr;
 };

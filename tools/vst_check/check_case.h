@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "case_runner.h"
 #include "plugin_library.h"
 
 namespace vsthost::check {
@@ -18,10 +19,7 @@ struct CheckContext {
 };
 
 // One case's verdict and the figures that back it, printed on one line.
-struct CaseResult {
-    bool passed = false;
-    std::string figures;
-};
+using CaseResult = check_support::CaseResult;
 
 // A named host-level check, runnable against any build of the plug-in.
 // Each lives in its own file under cases/ and is listed in check_case.cpp.

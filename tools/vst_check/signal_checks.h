@@ -2,19 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "bit_comparison.h"
+
 namespace vsthost::check {
 
-// Bit equality, every NaN equal to every other.
-template <typename Sample>
-bool sameBits(Sample a, Sample b) {
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using core_reference::sameBits;
 
 template <typename Sample>
 bool isSubnormal(Sample value) {

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "audit_hook.h"
+#include "parameter_change.h"
 #include "plugin_library.h"
 #include "stereo_signal.h"
 #include "vst2_abi.h"
 
 namespace vsthost {
+
+// The signals the host runs through a plug-in are the reference's, so that a
+// run compares with the core directly.
+using core_reference::StereoSignal;
 
 // One effect instance created through a library's entry point, reached only
 // through its AEffect record. Throws HostError when the entry point refuses

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "loaded_module.h"
 #include "vst2_abi.h"
 
 namespace vsthost {
@@ -25,7 +27,7 @@ public:
 
 private:
     std::string path_;
-    void* handle_ = nullptr;
+    std::unique_ptr<module_loading::LoadedModule> module_;
     VstPluginMainProc entry_ = nullptr;
     std::string entryName_;
 };

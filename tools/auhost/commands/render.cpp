@@ -5,13 +5,11 @@
 
 #include "au_host_error.h"
 #include "au_stereo_processor.h"
-#include "command_registry.h"
 #include "file_checks.h"
 #include "hosted_component.h"
 #include "macho_loader.h"
-#include "render_arguments.h"
+#include "render_command.h"
 #include "render_error.h"
-#include "run_render.h"
 
 namespace auhost {
 
@@ -29,20 +27,12 @@ std::unique_ptr<tavelmorine::render::StereoProcessor> loadComponent(const tavelm
     }
 }
 
-int runRenderCommand(const tavelmorine::command_line::Invocation& invocation) {
-    return tavelmorine::render::renderCommand(invocation.arguments, &loadComponent, invocation.program);
-}
-
-const tavelmorine::command_line::CommandRegistration kRender{{
-    "render",
+const tavelmorine::command_line::CommandRegistration kRender{tavelmorine::render::renderCommandWith<&loadComponent>(
     "COMPONENT IN OUT [--asym V] [--automation FILE] [--block N] [--format wav|aiff|flac|ogg] "
     "[--bits 16|24|32|float|double]",
     "Renders the audio file IN through the unit into OUT, as a host would: mono or stereo in, stereo out, "
     "32-bit float WAV unless asked otherwise; Asym fixed or automated over time; a failed render leaves no file. "
-    "'auhost render --help' explains every option.",
-    &runRenderCommand,
-    &tavelmorine::render::renderUsage,
-}};
+    "'auhost render --help' explains every option.")};
 
 }  // namespace
 

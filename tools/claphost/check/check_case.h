@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "case_runner.h"
 #include "clap_library.h"
 
 namespace claphost::check {
@@ -16,10 +17,7 @@ struct CheckContext {
 };
 
 // One case's verdict and the figures that back it, printed on one line.
-struct CaseResult {
-    bool passed = false;
-    std::string figures;
-};
+using CaseResult = check_support::CaseResult;
 
 // A named host-level check, runnable against any stereo CLAP effect. Each
 // registers itself with a CaseRegistration at namespace scope.

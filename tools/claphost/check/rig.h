@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio_thread.h"
+#include "bit_comparison.h"
 #include "clap_host_error.h"
 #include "clap_instance.h"
 
@@ -80,11 +81,7 @@ Channels<Sample> material(std::size_t frames, std::mt19937& random, double peak)
     return signal;
 }
 
-template <typename Sample>
-bool sameBits(Sample a, Sample b) {
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using core_reference::sameBits;
 
 template <typename Sample>
 std::size_t differences(const Channels<Sample>& a, const Channels<Sample>& b) {

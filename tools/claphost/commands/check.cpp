@@ -1,14 +1,13 @@
 // claphost check PLUGIN [--case NAME]...: the named host-level cases against
 // one plug-in file, one line per case with its figures, then the totals.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "check_case.h"
-#include "clap_host_error.h"
 #include "arguments.h"
-#include "command_error.h"
+#include "case_runner.h"
+#include "check_case.h"
 #include "command_registry.h"
 
 namespace claphost {
@@ -24,34 +23,15 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     context.pluginPath = parsed.paths[0];
     std::vector<std::string> only;
     for (const auto& [option, value] : parsed.options) only.push_back(value);
-    for (const std::string& name : only) {
-        const auto cases = check::checkCases();
-        if (std::none_of(cases.begin(), cases.end(), [&](const check::CheckCase& c) { return c.name == name; })) {
-            throw tavelmorine::command_line::UsageError("there is no case named '" + name + "'");
-        }
+    std::vector<check_support::RunnableCase> cases;
+    for (const check::CheckCase& checkCase : check::checkCases()) {
+        cases.push_back({checkCase.name, [&checkCase, &context] { return checkCase.run(context); }});
     }
+    check_support::requireKnownCases(cases, only);
     context.library = std::make_shared<ClapLibrary>(context.pluginPath);
     std::printf("Checking %s\n", context.pluginPath.c_str());
     std::fflush(stdout);
-    int passed = 0;
-    int failed = 0;
-    for (const check::CheckCase& checkCase : check::checkCases()) {
-        if (!only.empty() && std::find(only.begin(), only.end(), checkCase.name) == only.end()) continue;
-        const auto started = std::chrono::steady_clock::now();
-        check::CaseResult result;
-        try {
-            result = checkCase.run(context);
-        } catch (const std::exception& error) {
-            result = check::CaseResult{false, std::string("stopped: ") + error.what()};
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        (result.passed ? passed : failed) += 1;
-        std::printf("%s %.*s: %s (%.2f s)\n", result.passed ? "pass" : "FAIL", static_cast<int>(checkCase.name.size()),
-                    checkCase.name.data(), result.figures.c_str(), seconds);
-        std::fflush(stdout);
-    }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return check_support::runCases(cases, only);
 }
 
 const tavelmorine::command_line::CommandRegistration kCheck{{

@@ -3,10 +3,8 @@
 #include <memory>
 
 #include "clap_stereo_processor.h"
-#include "command_registry.h"
 #include "file_checks.h"
-#include "render_arguments.h"
-#include "run_render.h"
+#include "render_command.h"
 
 namespace claphost {
 
@@ -17,20 +15,12 @@ std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmori
     return std::make_unique<ClapStereoProcessor>(request.pluginPath);
 }
 
-int runRenderCommand(const tavelmorine::command_line::Invocation& invocation) {
-    return tavelmorine::render::renderCommand(invocation.arguments, &loadPlugin, invocation.program);
-}
-
-const tavelmorine::command_line::CommandRegistration kRender{{
-    "render",
+const tavelmorine::command_line::CommandRegistration kRender{tavelmorine::render::renderCommandWith<&loadPlugin>(
     "PLUGIN IN OUT [--asym V] [--automation FILE] [--block N] [--precision 32|64] [--format wav|aiff|flac|ogg] "
     "[--bits 16|24|32|float|double]",
     "Renders the audio file IN through the plug-in into OUT, as a host would: mono or stereo in, stereo out, "
     "32-bit float WAV unless asked otherwise; Asym fixed or automated over time; a failed render leaves no file. "
-    "'claphost render --help' explains every option.",
-    &runRenderCommand,
-    &tavelmorine::render::renderUsage,
-}};
+    "'claphost render --help' explains every option.")};
 
 }  // namespace
 

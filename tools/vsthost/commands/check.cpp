@@ -1,16 +1,14 @@
 // vsthost check: runs the named host-level cases against one plug-in file
 // and prints one line per case with its figures, then the totals.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
+#include "case_runner.h"
 #include "check_case.h"
-#include "command_error.h"
 #include "command_registry.h"
 
 namespace vsthost {
@@ -31,36 +29,16 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
         else
             only.push_back(value);
     }
-    for (const std::string& name : only) {
-        bool known = false;
-        for (const check::CheckCase* checkCase : check::checkCases()) known = known || checkCase->name == name;
-        if (!known) throw tavelmorine::command_line::UsageError("there is no case named '" + name + "'");
+    std::vector<check_support::RunnableCase> cases;
+    for (const check::CheckCase* checkCase : check::checkCases()) {
+        cases.push_back({checkCase->name, [checkCase, &context] { return checkCase->run(context); },
+                         checkCase->applies == nullptr || checkCase->applies()});
     }
+    check_support::requireKnownCases(cases, only);
     context.library = std::make_shared<PluginLibrary>(context.pluginPath);
     std::printf("Checking %s%s\n", context.pluginPath.c_str(), context.quick ? " (quick)" : "");
     std::fflush(stdout);
-
-    int passed = 0;
-    int failed = 0;
-    for (const check::CheckCase* listed : check::checkCases()) {
-        const check::CheckCase& checkCase = *listed;
-        if (!only.empty() && std::find(only.begin(), only.end(), checkCase.name) == only.end()) continue;
-        if (checkCase.applies != nullptr && !checkCase.applies()) continue;
-        const auto started = std::chrono::steady_clock::now();
-        check::CaseResult result;
-        try {
-            result = checkCase.run(context);
-        } catch (const std::exception& error) {
-            result = check::CaseResult{false, std::string("stopped: ") + error.what()};
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        (result.passed ? passed : failed) += 1;
-        std::printf("%s %.*s: %s (%.2f s)\n", result.passed ? "pass" : "FAIL", static_cast<int>(checkCase.name.size()),
-                    checkCase.name.data(), result.figures.c_str(), seconds);
-        std::fflush(stdout);
-    }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return check_support::runCases(cases, only);
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{

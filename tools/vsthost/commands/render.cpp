@@ -3,12 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "command_registry.h"
 #include "file_checks.h"
 #include "host_error.h"
-#include "render_arguments.h"
+#include "render_command.h"
 #include "render_error.h"
-#include "run_render.h"
 #include "vst_stereo_processor.h"
 
 namespace vsthost {
@@ -25,20 +23,12 @@ std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmori
     }
 }
 
-int runRenderCommand(const tavelmorine::command_line::Invocation& invocation) {
-    return tavelmorine::render::renderCommand(invocation.arguments, &loadPlugin, invocation.program);
-}
-
-const tavelmorine::command_line::CommandRegistration kRender{{
-    "render",
+const tavelmorine::command_line::CommandRegistration kRender{tavelmorine::render::renderCommandWith<&loadPlugin>(
     "PLUGIN IN OUT [--asym V] [--automation FILE] [--precision 32|64] [--block N] [--format wav|aiff|flac|ogg] "
     "[--bits 16|24|32|float|double]",
     "Renders the audio file IN through the plug-in into OUT, as a DAW would: mono or stereo in, stereo out, "
     "32-bit float WAV unless asked otherwise; Asym fixed or automated over time; a failed render leaves no file. "
-    "'vsthost render --help' explains every option.",
-    &runRenderCommand,
-    &tavelmorine::render::renderUsage,
-}};
+    "'vsthost render --help' explains every option.")};
 
 }  // namespace
 

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
-namespace vsthost {
+namespace core_reference {
 
-// Two channels of equal length, one array each, as the plug-in takes them.
+// Two channels of equal length, one array each, as a plug-in takes them.
 template <typename Sample>
 struct StereoSignal {
     std::vector<Sample> left;
     std::vector<Sample> right;
+
+    StereoSignal() = default;
+    explicit StereoSignal(std::size_t frameCount) : left(frameCount), right(frameCount) {}
 
     std::size_t frames() const { return left.size(); }
     void resize(std::size_t frameCount) {
@@ -19,12 +21,4 @@ struct StereoSignal {
     }
 };
 
-// A new parameter value, set between blocks: before block `block` (counted
-// from 0) is processed.
-struct ParameterChange {
-    std::int64_t block;
-    int index;
-    float value;
-};
-
-}  // namespace vsthost
+}  // namespace core_reference

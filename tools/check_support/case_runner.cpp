@@ -1,0 +1,43 @@
+#include "case_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "command_error.h"
+
+namespace check_support {
+
+void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std::string> selected) {
+    for (const std::string& name : selected) {
+        if (std::none_of(cases.begin(), cases.end(), [&](const RunnableCase& c) { return c.name == name; })) {
+            throw tavelmorine::command_line::UsageError("there is no case named '" + name + "'");
+        }
+    }
+}
+
+int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected) {
+    int passed = 0;
+    int failed = 0;
+    for (const RunnableCase& checkCase : cases) {
+        if (!selected.empty() && std::find(selected.begin(), selected.end(), checkCase.name) == selected.end()) continue;
+        if (!checkCase.applies) continue;
+        const auto started = std::chrono::steady_clock::now();
+        CaseResult result;
+        try {
+            result = checkCase.run();
+        } catch (const std::exception& error) {
+            result = CaseResult{false, std::string("stopped: ") + error.what()};
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        (result.passed ? passed : failed) += 1;
+        std::printf("%s %.*s: %s (%.2f s)\n", result.passed ? "pass" : "FAIL", static_cast<int>(checkCase.name.size()),
+                    checkCase.name.data(), result.figures.c_str(), seconds);
+        std::fflush(stdout);
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace check_support

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace check_support {
+
+// One case's verdict and the figures that back it, printed on one line.
+struct CaseResult {
+    bool passed = false;
+    std::string figures;
+};
+
+// A named case as the runner sees it, whatever the checker.
+struct RunnableCase {
+    std::string_view name;
+    std::function<CaseResult()> run;
+    // False where the case means nothing for this build; it is not run.
+    bool applies = true;
+};
+
+// Throws command_line::UsageError for the first of `selected` that names
+// none of the cases.
+void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std::string> selected);
+
+// Runs the cases named in `selected` (all of them when it is empty) in the
+// order listed, each timed, one line each as it ends:
+//   pass NAME: FIGURES (0.12 s)
+//   FAIL NAME: FIGURES (0.12 s)
+// A case that throws fails with "stopped: " and the reason. Then the totals,
+// "N passed, M failed". Answers the exit status: 0 when nothing failed.
+int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected);
+
+}  // namespace check_support
