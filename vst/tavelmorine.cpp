@@ -61,8 +61,10 @@ void Tavelmorine::processDoubleReplacing(double** inputs, double** outputs, VstI
 }
 
 void Tavelmorine::setParameter(VstInt32 index, float value) {
-    // There is only Asym: writes to any other index are ignored.
-    if (index == kAsymIndex) asym.store(value, std::memory_order_relaxed);
+    // There is only Asym: writes to any other index are ignored. A NaN holds
+    // no setting and would turn every output sample into NaN until the host
+    // sent another value: it keeps the current one, as a NaN chunk does.
+    if (index == kAsymIndex && !std::isnan(value)) asym.store(value, std::memory_order_relaxed);
 }
 
 float Tavelmorine::getParameter(VstInt32 index) {
@@ -70,10 +72,12 @@ float Tavelmorine::getParameter(VstInt32 index) {
 }
 
 void Tavelmorine::setProgramName(char* name) {
+    const std::lock_guard<std::mutex> lock(programNameMutex);
     copyBoundedString(programName, name, kVstMaxProgNameLen);
 }
 
 void Tavelmorine::getProgramName(char* name) {
+    const std::lock_guard<std::mutex> lock(programNameMutex);
     copyBoundedString(name, programName, textLimit(effGetProgramName));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -23,13 +24,15 @@ public:
     void setParameter(VstInt32 index, float value) override;
     float getParameter(VstInt32 index) override;
 
-    // any thread, not during process; the host serialises these.
+    // any thread, any number at once
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
+    VstInt32 getChunk(void** data, bool isPreset = false) override;
+
+    // any thread, not during process; the host serialises these.
     void getParameterLabel(VstInt32 index, char* label) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
-    VstInt32 getChunk(void** data, bool isPreset = false) override;
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset = false) override;
 
     // any thread; never change after construction.
@@ -41,6 +44,10 @@ public:
     VstInt32 getPlugCategory() override;
 
 private:
+    // Hosts may read and rename the program from two threads at once, as
+    // they may save from two: neither is an audio-thread call, so a lock
+    // costs nothing that matters.
+    std::mutex programNameMutex;
     char programName[kVstMaxProgNameLen + 1];
     // Transparent comparison: a host's text is looked up without a copy.
     std::set<std::string, std::less<>> canDoSet;

@@ -55,7 +55,8 @@ struct Parameter {
     float maximum;
     float defaultValue;  // what a new instance holds
 };
-// setParameter stores any value as given, outside the range too.
+// setParameter stores any value as given, outside the range too, except a
+// NaN, which keeps the value before it (as a NaN chunk does).
 inline constexpr const product::ParameterInfo& kAsymInfo = product::kParameters[product::kParameterAsym];
 inline constexpr Parameter kAsym{product::kParameterAsym, kAsymInfo.name, kAsymInfo.label, kAsymInfo.minValue,
                                  kAsymInfo.maxValue, kAsymInfo.defaultValue};
@@ -63,7 +64,8 @@ inline constexpr Parameter kAsym{product::kParameterAsym, kAsymInfo.name, kAsymI
 // and near-silence replaced by the denormal guard's small values.
 inline constexpr float kNeutralValue = 0.5f;
 
-// The display: digits cut, never rounded, to 8 characters.
+// The display: digits cut, never rounded, to 8 characters. (No NaN: the
+// parameter never holds one.)
 struct Display {
     float value;
     const char* text;
@@ -86,7 +88,6 @@ inline constexpr Display kDisplays[] = {
     {-1e30f, "-huge"},
     {std::numeric_limits<float>::infinity(), "inf"},
     {-std::numeric_limits<float>::infinity(), "-inf"},
-    {std::numeric_limits<float>::quiet_NaN(), "nan"},
 };
 
 // ---- Texts and fixed answers

@@ -1,6 +1,7 @@
 // parameter: a new instance holds the default; any value set through
-// setParameter reads back bit for bit, outside the range too; indices
-// beyond the parameters change nothing and read 0.
+// setParameter reads back bit for bit, outside the range too, but a NaN,
+// which keeps the value before it; indices beyond the parameters change
+// nothing and read 0.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -43,6 +44,16 @@ CaseResult runParameter(CheckContext& context) {
                 : 1;
     }
 
+    // A NaN holds no setting: the value before it stays.
+    for (const std::uint32_t nanBits : {0x7FC00000u, 0xFFC00001u, 0x7F800001u}) {
+        instance.setParameter(kIndex, 0.3f);
+        instance.setParameter(kIndex, std::bit_cast<float>(nanBits));
+        const float read = instance.getParameter(kIndex);
+        findings.expectThat(sameFloatBits(read, 0.3f), [&] {
+            return "after 0.3, a NaN (bits " + std::to_string(nanBits) + ") set the parameter to " + std::to_string(read);
+        });
+    }
+
     // Indices beyond the parameters: writes ignored, reads 0.
     instance.setParameter(kIndex, 1.5f);
     for (VstInt32 other : {expected::kNumParams, -1, 99}) instance.setParameter(other, 0.9f);
@@ -53,7 +64,7 @@ CaseResult runParameter(CheckContext& context) {
                             [&] { return "index " + std::to_string(other) + " reads " + std::to_string(read); });
     }
     return findings.result(std::to_string(values.size()) + " values set and read back, " + std::to_string(inexact) +
-                           " inexact");
+                           " inexact; 3 NaNs set after 0.3");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // audio thread processes. 10^6 setParameter calls from one thread race
 // 10^4 blocks of 32 frames on another; then 2,000 rounds of parameter
 // writes and reads, displays and chunk saves and restores race blocks in
-// both precisions. Run under ThreadSanitizer on Linux, where any data race
-// is reported.
+// both precisions; then two interface threads save chunks and rename and
+// read the program at the same time (hosts do not promise to serialise
+// them). Run under ThreadSanitizer on Linux, where any data race is
+// reported.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -140,22 +142,70 @@ RequestRace requestRace(const std::shared_ptr<PluginLibrary>& library) {
     return race;
 }
 
+constexpr int kSaveRounds = 2000;
+
+struct SaveRace {
+    std::uint64_t wrongChunks = 0;  // a saved chunk that is not the parameter's bytes
+    std::uint64_t wrongNames = 0;   // a program name read back that neither thread wrote
+};
+
+// Two threads each save the state and rename and read the program, all at
+// once; every chunk must hold the parameter and every name read must be
+// whole.
+SaveRace saveRace(const std::shared_ptr<PluginLibrary>& library) {
+    PluginInstance instance(library);
+    AEffect* effect = &instance.effect();
+    constexpr float kValue = 0.25f;
+    effect->setParameter(effect, kIndex, kValue);
+    const std::vector<unsigned char> expectedChunk = expected::chunkFor(kValue);
+    const std::string names[2] = {"first interface thread", "second thread"};
+    std::atomic<std::uint64_t> wrongChunks{0};
+    std::atomic<std::uint64_t> wrongNames{0};
+    std::atomic<int> ready{0};
+    auto saver = [&](int self) {
+        std::string mine = names[self];
+        ready.fetch_add(1);
+        while (ready.load() < 2) std::this_thread::yield();
+        for (int round = 0; round < kSaveRounds; ++round) {
+            void* chunk = nullptr;
+            const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &chunk, 0.0f);
+            const bool chunkRight = size == static_cast<VstIntPtr>(expected::kChunkBytes) && chunk != nullptr &&
+                                    std::memcmp(chunk, expectedChunk.data(), expectedChunk.size()) == 0;
+            wrongChunks.fetch_add(chunkRight ? 0 : 1);
+            effect->dispatcher(effect, effSetProgramName, 0, 0, mine.data(), 0.0f);
+            char read[kVstMaxProgNameLen + 1] = {};
+            effect->dispatcher(effect, effGetProgramName, 0, 0, read, 0.0f);
+            const bool whole = read == names[0] || read == names[1];
+            wrongNames.fetch_add(whole ? 0 : 1);
+        }
+    };
+    std::thread first(saver, 0);
+    std::thread second(saver, 1);
+    first.join();
+    second.join();
+    return {wrongChunks.load(), wrongNames.load()};
+}
+
 CaseResult runThreads(CheckContext& context) {
     const Race race = parameterRace(context.library);
     const RequestRace requests = requestRace(context.library);
-    char figures[500];
+    const SaveRace saves = saveRace(context.library);
+    char figures[700];
     std::snprintf(figures, sizeof figures,
                   "%d setParameter calls raced %d blocks of %d frames: %llu non-finite samples, last value %s, "
                   "close answered %lld; %d request rounds raced %d float+double blocks: %llu non-finite, %llu wrong "
-                  "reads, %llu failed saves, last value %s",
+                  "reads, %llu failed saves, last value %s; two threads saving and renaming %d times each: %llu wrong "
+                  "chunks, %llu broken names",
                   kParameterWrites, kBlocks, static_cast<int>(kFrames), static_cast<unsigned long long>(race.nonFinite),
                   race.lastKept ? "kept" : "LOST", static_cast<long long>(race.closed), kRequestRounds, requests.blocks,
                   static_cast<unsigned long long>(requests.nonFinite),
                   static_cast<unsigned long long>(requests.wrongReads),
-                  static_cast<unsigned long long>(requests.failedSaves), requests.lastKept ? "kept" : "LOST");
+                  static_cast<unsigned long long>(requests.failedSaves), requests.lastKept ? "kept" : "LOST",
+                  kSaveRounds, static_cast<unsigned long long>(saves.wrongChunks),
+                  static_cast<unsigned long long>(saves.wrongNames));
     return passIf(race.nonFinite == 0 && race.lastKept && race.closed == 1 && requests.nonFinite == 0 &&
                       requests.wrongReads == 0 && requests.failedSaves == 0 && requests.lastKept &&
-                      requests.blocks >= kLeastRequestBlocks,
+                      requests.blocks >= kLeastRequestBlocks && saves.wrongChunks == 0 && saves.wrongNames == 0,
                   figures);
 }
 
