@@ -5,6 +5,14 @@
 
 namespace tavelmorine {
 
+ChunkStore::ChunkStore() {
+    // Some thread libraries set up a mutex, and the record of a thread they
+    // did not start, on first use: done here, with the instance, a save
+    // allocates its block and nothing else.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    threads_[0].saver = std::this_thread::get_id();
+}
+
 ChunkStore::~ChunkStore() {
     for (ThreadBlocks& thread : threads_) {
         for (void* block : thread.blocks) std::free(block);

@@ -16,7 +16,7 @@ namespace tavelmorine {
 // freed. Any thread, any number at once.
 class ChunkStore {
 public:
-    ChunkStore() = default;
+    ChunkStore();
     ~ChunkStore();
     ChunkStore(const ChunkStore&) = delete;
     ChunkStore& operator=(const ChunkStore&) = delete;

@@ -45,6 +45,9 @@ Tavelmorine::Tavelmorine(audioMasterCallback master)
     canProcessReplacing(true);
     canDoubleReplacing(true);
     programsAreChunks(true);
+    // Under the lock already, so a thread library that sets the lock up on
+    // first use does it now, not in a host's later request.
+    const std::lock_guard<std::mutex> lock(programNameMutex);
     copyBoundedString(programName, product::vst::kDefaultProgramName, kVstMaxProgNameLen);
 }
 
