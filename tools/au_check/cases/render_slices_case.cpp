@@ -16,6 +16,8 @@ namespace {
 CaseResult runRenderSlices(CheckContext& context) {
     DrivenUnit driven(*context.component);
     const OSStatus early = driven.render(512);
+    UInt32 defaultMaximum = 0;
+    driven.unit().getProperty(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, defaultMaximum);
     if (OSStatus result = driven.start(expected::kRaisedMaximumFrames))
         return passIf(false, "initialize answered " + std::to_string(result));
     driven.unit().setParameter(expected::kAsymID, kAudioUnitScope_Global, 0, 0.8f);
@@ -36,11 +38,11 @@ CaseResult runRenderSlices(CheckContext& context) {
     char figures[300];
     std::snprintf(figures, sizeof figures,
                   "%lu frames in slices 512/64/137/%u: %lu not finite; %u frames answered %d, before "
-                  "initialization %d%s%s",
+                  "initialization %d; maximum before raising %u%s%s",
                   frames, expected::kRaisedMaximumFrames, notFinite, expected::kRaisedMaximumFrames + 1,
-                  static_cast<int>(above), static_cast<int>(early), wrong.empty() ? "" : "; ", wrong.c_str());
+                  static_cast<int>(above), static_cast<int>(early), defaultMaximum, wrong.empty() ? "" : "; ", wrong.c_str());
     return passIf(wrong.empty() && notFinite == 0 && above == kAudioUnitErr_TooManyFramesToProcess &&
-                      early == kAudioUnitErr_Uninitialized,
+                      early == kAudioUnitErr_Uninitialized && defaultMaximum == expected::kDefaultMaximumFrames,
                   figures);
 }
 
