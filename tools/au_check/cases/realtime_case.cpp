@@ -61,7 +61,7 @@ CaseResult runRealtime(CheckContext& context) {
     for (int round = 0; round < 4; ++round) {
         driven.input().use(round == 2 ? InputKind::Silent : InputKind::Ordinary);
         driven.input().reportSilence = round == 2;
-        for (UInt32 slice : {512u, 64u, 137u, expected::kRaisedMaximumFrames}) {
+        for (UInt32 slice : {512u, 64u, 137u, 1024u}) {
             driven.unit().scheduleParameters(&event, 1);
             renderWatched(slice);
         }
