@@ -1,0 +1,86 @@
+// realtime: no heap or lock call (sleeps and waits included) inside render,
+// over slices of several sizes, scheduled events, bypass and silence.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cases.h"
+#include "driven_unit.h"
+#include "effect_expectations.h"
+#include "realtime_monitor.h"
+
+namespace auhost::check {
+
+namespace {
+
+bool monitorAvailable() {
+    std::string reason;
+    return realtime_monitor::available(reason);
+}
+
+// The counters are live: this thread's own allocation is seen.
+bool monitorSeesAllocation() {
+    void* (*volatile allocate)(std::size_t) = &std::malloc;
+    realtime_monitor::resetCounts();
+    void* block = nullptr;
+    {
+        realtime_monitor::WatchedScope watched;
+        block = allocate(24);
+    }
+    std::free(block);
+    const bool seen = realtime_monitor::counts().allocations == 1;
+    realtime_monitor::resetCounts();
+    return seen;
+}
+
+CaseResult runRealtime(CheckContext& context) {
+    const bool live = monitorSeesAllocation();
+    DrivenUnit driven(*context.component);
+    if (OSStatus result = driven.start(expected::kRaisedMaximumFrames))
+        return passIf(false, "initialize answered " + std::to_string(result));
+    AudioUnitParameterEvent event{};
+    event.scope = kAudioUnitScope_Global;
+    event.parameter = expected::kAsymID;
+    event.eventType = kParameterEvent_Immediate;
+    event.eventValues.immediate.bufferOffset = 30;
+    event.eventValues.immediate.value = 0.9f;
+    unsigned long frames = 0;
+    int renders = 0;
+    int refused = 0;
+    auto renderWatched = [&](UInt32 slice) {
+        OSStatus result;
+        {
+            realtime_monitor::WatchedScope watched;
+            result = driven.render(slice);
+        }
+        ++renders;
+        refused += result != noErr;
+        frames += slice;
+    };
+    realtime_monitor::resetCounts();
+    for (int round = 0; round < 4; ++round) {
+        driven.input().use(round == 2 ? InputKind::Silent : InputKind::Ordinary);
+        driven.input().reportSilence = round == 2;
+        for (UInt32 slice : {512u, 64u, 137u, 1024u}) {
+            driven.unit().scheduleParameters(&event, 1);
+            renderWatched(slice);
+        }
+        driven.unit().setBypass(round == 1);
+    }
+    const realtime_monitor::Counts counts = realtime_monitor::counts();
+    realtime_monitor::resetCounts();
+    char figures[300];
+    std::snprintf(figures, sizeof figures,
+                  "%lu frames in %d renders (%d refused): %llu heap calls, %llu lock calls inside render%s%s; monitor "
+                  "%s",
+                  frames, renders, refused, static_cast<unsigned long long>(counts.heapCalls),
+                  static_cast<unsigned long long>(counts.locks), counts.firstCall ? "; first: " : "",
+                  counts.firstCall ? counts.firstCall : "", live ? "live" : "NOT counting");
+    return passIf(live && refused == 0 && counts.heapCalls == 0 && counts.locks == 0, figures);
+}
+
+}  // namespace
+
+const CheckCase kRealtimeCase{"realtime", "no heap or lock call inside render", runRealtime, monitorAvailable};
+
+}  // namespace auhost::check

@@ -1,0 +1,68 @@
+// threads: three threads set the parameter while a fourth renders; every
+// render answers 0, every sample is finite, the last value set is read back.
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cases.h"
+#include "driven_unit.h"
+#include "effect_expectations.h"
+
+namespace auhost::check {
+
+namespace {
+
+constexpr UInt32 kBlock = 256;
+constexpr int kBlocks = 400;
+constexpr int kWriters = 3;
+
+CaseResult runThreads(CheckContext& context) {
+    DrivenUnit driven(*context.component);
+    if (OSStatus result = driven.start(kBlock)) return passIf(false, "initialize answered " + std::to_string(result));
+    std::atomic<bool> done{false};
+    std::atomic<long> sets{0};
+    std::atomic<long> refusedSets{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            long n = 0;
+            while (!done.load()) {
+                const float value = static_cast<float>((n++ * 7 + w * 3) % 11) / 10.0f;
+                if (driven.unit().setParameter(expected::kAsymID, kAudioUnitScope_Global, 0, value) != noErr)
+                    ++refusedSets;
+                ++sets;
+            }
+        });
+    }
+    int refusedRenders = 0;
+    long notFinite = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+        if (driven.render(kBlock) != noErr) {
+            ++refusedRenders;
+            continue;
+        }
+        for (UInt32 c = 0; c < driven.channels(); ++c)
+            for (UInt32 i = 0; i < kBlock; ++i) notFinite += !std::isfinite(driven.output(c)[i]);
+    }
+    done = true;
+    for (std::thread& writer : writers) writer.join();
+    driven.unit().setParameter(expected::kAsymID, kAudioUnitScope_Global, 0, 0.625f);
+    float last = 0.0f;
+    driven.unit().getParameter(expected::kAsymID, kAudioUnitScope_Global, 0, last);
+    char figures[300];
+    std::snprintf(figures, sizeof figures,
+                  "%d blocks against %ld sets from %d threads: %d renders and %ld sets refused, %ld samples not "
+                  "finite, last value read %g",
+                  kBlocks, sets.load(), kWriters, refusedRenders, refusedSets.load(), notFinite,
+                  static_cast<double>(last));
+    return passIf(refusedRenders == 0 && refusedSets == 0 && notFinite == 0 && last == 0.625f && sets > 0, figures);
+}
+
+}  // namespace
+
+const CheckCase kThreadsCase{"threads", "parameter changes from three threads racing render", runThreads};
+
+}  // namespace auhost::check
