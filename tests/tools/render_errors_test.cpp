@@ -1,5 +1,7 @@
 // What a user sees when something is wrong: the file and the reason, and
 // never a damaged input or a half-written output.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -184,6 +186,79 @@ TEST_F(RenderErrors, SuccessReplacesAnOldOutputAndLeavesNoTemporary) {
     EXPECT_EQ(40000, output.frames());
     EXPECT_NE(std::string::npos, messages.str().find("wrote " + dir.file("out.wav") + ": 40000 frames at 48000 Hz"))
         << messages.str();
+}
+
+// OUT names something a render must not replace with a regular file.
+TEST_F(RenderErrors, OutputThatIsNotARegularFile) {
+    ASSERT_EQ(0, mkfifo(dir.file("pipe.wav").c_str(), 0644));
+    ASSERT_EQ(0, symlink("nowhere.wav", dir.file("dangling.wav").c_str()));
+    std::filesystem::create_directory(dir.path() / "folder.wav");
+    // A device node of our own (like /dev/null) where we may make one.
+    const bool haveDevice = mknod(dir.file("null.wav").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"pipe.wav", "is a FIFO (named pipe); OUT must be a regular file or a new name"},
+        {"dangling.wav", "is a symbolic link to nothing"},
+        {"folder.wav", "is a directory"},
+    };
+    if (haveDevice) cases.push_back({"null.wav", "is a character device; OUT must be a regular file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        request.outputPath = dir.file(c.name);
+        expectFailure({dir.file(c.name) + ": " + c.reason});
+    }
+    struct stat status {};
+    ASSERT_EQ(0, lstat(dir.file("pipe.wav").c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    if (haveDevice) {
+        ASSERT_EQ(0, lstat(dir.file("null.wav").c_str(), &status));
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+    }
+}
+
+unsigned permissionsOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(0, stat(path.c_str(), &status));
+    return status.st_mode & 07777u;
+}
+
+TEST_F(RenderErrors, ReplacedOutputKeepsItsPermissions) {
+    writeText(dir.file("out.wav"), "earlier render");
+    ASSERT_EQ(0, chmod(dir.file("out.wav").c_str(), 0604));
+    std::ostringstream messages;
+    ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
+    EXPECT_EQ(40000, readAudio(dir.file("out.wav")).frames());
+    EXPECT_EQ(0604u, permissionsOf(dir.file("out.wav")));
+}
+
+TEST_F(RenderErrors, WriteProtectedOutputNeedsForce) {
+    writeText(dir.file("out.wav"), "earlier render");
+    ASSERT_EQ(0, chmod(dir.file("out.wav").c_str(), 0444));
+    expectFailure({dir.file("out.wav") + ": is write-protected; --force replaces it"});
+    EXPECT_EQ("earlier render", fileBytes(dir.file("out.wav")));
+
+    request.force = true;
+    std::ostringstream messages;
+    ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
+    EXPECT_EQ(40000, readAudio(dir.file("out.wav")).frames());
+    EXPECT_EQ(0444u, permissionsOf(dir.file("out.wav")));
+}
+
+TEST_F(RenderErrors, SymlinkedOutputReplacesItsTarget) {
+    std::filesystem::create_directory(dir.path() / "renders");
+    writeText(dir.file("renders/take.wav"), "earlier render");
+    ASSERT_EQ(0, symlink("renders/take.wav", dir.file("out.wav").c_str()));
+    std::ostringstream messages;
+    ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("out.wav")));
+    EXPECT_EQ(40000, readAudio(dir.file("renders/take.wav")).frames());
+    std::vector<std::string> inRenders;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "renders"))
+        inRenders.push_back(entry.path().filename().string());
+    EXPECT_EQ((std::vector<std::string>{"take.wav"}), inRenders) << "a temporary file stayed behind";
 }
 
 // The registry turns these into exit status 2 and a pointer to the help.

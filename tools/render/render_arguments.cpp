@@ -11,6 +11,7 @@ using command_line::UsageError;
 
 constexpr command_line::AcceptedOption kRenderOptions[] = {
     {"--asym"}, {"--automation"}, {"--precision"}, {"--block"}, {"--format"}, {"--bits"},
+    {"--force", false},
 };
 
 #if defined(_WIN32)
@@ -43,7 +44,13 @@ std::string renderUsage(std::string_view program) {
            "  --bits 16|24|32|float|double\n"
            "                       sample format of OUT (default float, 24 for FLAC); 32 is\n"
            "                       integer. The effect's dither lives below every integer step:\n"
-           "                       16 and 24-bit output round it away.\n";
+           "                       16 and 24-bit output round it away.\n"
+           "  --force              replace OUT even when it is write-protected\n"
+           "\n"
+           "OUT is a new name or a regular file, replaced only once the render has\n"
+           "finished and keeping its permissions; if OUT is a symbolic link, the file\n"
+           "it points to is replaced and the link stays. Devices, FIFOs and\n"
+           "directories are refused.\n";
 }
 
 RenderRequest parseRenderArguments(std::span<const std::string> words) {
@@ -77,6 +84,8 @@ RenderRequest parseRenderArguments(std::span<const std::string> words) {
         } else if (name == "--format") {
             request.format.container = audio_file::containerFromName(value);
             if (!request.format.container) throw UsageError("--format takes wav, aiff, flac or ogg, not '" + value + "'");
+        } else if (name == "--force") {
+            request.force = true;
         } else if (name == "--bits") {
             request.format.encoding = audio_file::encodingFromBits(value);
             if (!request.format.encoding)

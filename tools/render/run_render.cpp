@@ -30,9 +30,10 @@ std::string decibels(double peak) {
 
 }  // namespace
 
-RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, const audio_file::AudioFormat& format,
-                          StereoProcessor& processor, const RenderSettings& settings) {
-    StagedOutput staged(outputPath);
+RenderedFile renderToFile(AudioReader& reader, const OutputTarget& target, const std::string& outputPath,
+                          const audio_file::AudioFormat& format, StereoProcessor& processor,
+                          const RenderSettings& settings) {
+    StagedOutput staged(target.path, target.existingMode);
     AudioWriter writer(staged.fd(), outputPath, format, reader.info().sampleRate);
     InterruptGuard interrupts;
     ProgressBar progress("rendering " + reader.path(), reader.info().frames, ProgressBar::stderrIsTerminal());
@@ -50,6 +51,11 @@ RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, co
     return rendered;
 }
 
+RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, const audio_file::AudioFormat& format,
+                          StereoProcessor& processor, const RenderSettings& settings) {
+    return renderToFile(reader, checkOutputTarget(outputPath, false), outputPath, format, processor, settings);
+}
+
 RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeProcessor, std::ostream& messages) {
     // Everything that can be checked is checked before a byte is written.
     requireRegularFile(request.inputPath, "audio file");
@@ -60,6 +66,7 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
     std::vector<std::string> inputs = {request.inputPath, request.pluginPath};
     if (!request.automationPath.empty()) inputs.push_back(request.automationPath);
     refuseOverwritingInputs(request.outputPath, inputs);
+    const OutputTarget target = checkOutputTarget(request.outputPath, request.force);
 
     RenderSummary summary;
     summary.format = resolveOutputFormat(request.format, request.outputPath);
@@ -88,7 +95,7 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
     settings.asym = request.asym;
     settings.automation = automation ? &*automation : nullptr;
 
-    const RenderedFile rendered = renderToFile(reader, request.outputPath, summary.format, *processor, settings);
+    const RenderedFile rendered = renderToFile(reader, target, request.outputPath, summary.format, *processor, settings);
     summary.frames = rendered.frames;
     summary.peak = rendered.peak;
     const bool integerOutput = summary.format.encoding == SampleEncoding::pcm16 ||

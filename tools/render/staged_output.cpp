@@ -89,13 +89,18 @@ std::string replaceFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-StagedOutput::StagedOutput(const std::string& outputPath) : outputPath_(outputPath) {
+StagedOutput::StagedOutput(const std::string& outputPath, std::optional<unsigned> mode) : outputPath_(outputPath) {
     const std::string directory = directoryOf(outputPath);
     // Same directory as the output, so the final rename never crosses filesystems.
     fd_ = createUniqueFile(temporaryPath_, directory + "/." + baseNameOf(outputPath) + ".partial-");
     if (fd_ < 0) {
         throw RenderError(outputPath + ": cannot create a file in " + directory + ": " + std::strerror(errno));
     }
+#if !defined(_WIN32)
+    if (mode) ::fchmod(fd_, static_cast<mode_t>(*mode));
+#else
+    readOnly_ = mode && (*mode & _S_IWRITE) == 0;
+#endif
 }
 
 StagedOutput::~StagedOutput() {
@@ -108,7 +113,14 @@ void StagedOutput::commit() {
     const int closed = closeFile(fd_);
     fd_ = -1;
     if (closed != 0) throw RenderError(outputPath_ + ": write failed: " + std::strerror(errno));
+#if defined(_WIN32)
+    // A read-only file cannot be replaced; its flag goes back on after the move.
+    if (readOnly_) SetFileAttributesA(outputPath_.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
     const std::string failure = replaceFile(temporaryPath_, outputPath_);
+#if defined(_WIN32)
+    if (readOnly_) ::_chmod(outputPath_.c_str(), _S_IREAD);
+#endif
     if (!failure.empty()) throw RenderError(outputPath_ + ": cannot move the finished file into place: " + failure);
     committed_ = true;
 }

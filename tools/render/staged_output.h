@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tavelmorine::render {
@@ -10,7 +11,9 @@ namespace tavelmorine::render {
 // render never leaves a half-written output behind.
 class StagedOutput {
 public:
-    explicit StagedOutput(const std::string& outputPath);  // throws RenderError
+    // The finished file gets `mode` (the permissions of the file it replaces)
+    // when given, else those of any new file.
+    explicit StagedOutput(const std::string& outputPath, std::optional<unsigned> mode = std::nullopt);  // throws RenderError
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
@@ -26,6 +29,7 @@ private:
     std::string temporaryPath_;
     int fd_ = -1;
     bool committed_ = false;
+    bool readOnly_ = false;  // Windows: the replaced file was read-only
 };
 
 }  // namespace tavelmorine::render
