@@ -39,8 +39,9 @@ std::string renderUsage(std::string_view program) {
            "                       straight lines between points, applied at each block's start\n"
            "  --precision 32|64    the effect's 32-bit float path (default) or its 64-bit path\n"
            "  --block N            frames per process call, 1 to 1048576 (default 512)\n"
-           "  --format wav|aiff|flac|ogg\n"
-           "                       container of OUT (default: from OUT's extension, else wav)\n"
+           "  --format wav|aiff|flac|ogg|w64|rf64\n"
+           "                       container of OUT (default: from OUT's extension, else wav);\n"
+           "                       a WAV of more than 4 GiB is written as RF64\n"
            "  --bits 16|24|32|float|double\n"
            "                       sample format of OUT (default float, 24 for FLAC); 32 is\n"
            "                       integer. The effect's dither lives below every integer step:\n"
@@ -83,7 +84,7 @@ RenderRequest parseRenderArguments(std::span<const std::string> words) {
             request.blockFrames = static_cast<int>(*block);
         } else if (name == "--format") {
             request.format.container = audio_file::containerFromName(value);
-            if (!request.format.container) throw UsageError("--format takes wav, aiff, flac or ogg, not '" + value + "'");
+            if (!request.format.container) throw UsageError("--format takes wav, aiff, flac or ogg (or w64, rf64), not '" + value + "'");
         } else if (name == "--force") {
             request.force = true;
         } else if (name == "--bits") {

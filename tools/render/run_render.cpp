@@ -33,8 +33,10 @@ std::string decibels(double peak) {
 RenderedFile renderToFile(AudioReader& reader, const OutputTarget& target, const std::string& outputPath,
                           const audio_file::AudioFormat& format, StereoProcessor& processor,
                           const RenderSettings& settings) {
+    // Too long for WAV's 32-bit sizes: RF64, decided before the first byte.
+    const audio_file::AudioFormat written = audio_file::formatForLength(format, reader.info().frames, 2);
     StagedOutput staged(target.path, target.existingMode);
-    AudioWriter writer(staged.fd(), outputPath, format, reader.info().sampleRate);
+    AudioWriter writer(staged.fd(), outputPath, written, reader.info().sampleRate);
     InterruptGuard interrupts;
     ProgressBar progress("rendering " + reader.path(), reader.info().frames, ProgressBar::stderrIsTerminal());
     RenderHooks hooks;
@@ -71,6 +73,13 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
     RenderSummary summary;
     summary.format = resolveOutputFormat(request.format, request.outputPath);
     summary.sampleRate = reader.info().sampleRate;
+    if (audio_file::formatForLength(summary.format, reader.info().frames, 2).container ==
+        audio_file::Container::rf64 && summary.format.container != audio_file::Container::rf64) {
+        summary.format.container = audio_file::Container::rf64;
+        summary.format.description = audio_file::describe(summary.format);
+        summary.format.notes.push_back("OUT holds more than 4 GiB of samples, more than a WAV file's sizes count, "
+                                       "so it is written as RF64 (WAV with 64-bit sizes); --format w64 gives W64");
+    }
     audio_file::requireWritableFormat(summary.format, request.outputPath, summary.sampleRate);
     summary.inputChannels = reader.info().channels;
 
