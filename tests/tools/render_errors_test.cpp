@@ -261,6 +261,20 @@ TEST_F(RenderErrors, SymlinkedOutputReplacesItsTarget) {
     EXPECT_EQ((std::vector<std::string>{"take.wav"}), inRenders) << "a temporary file stayed behind";
 }
 
+// A name as long as file names go still renders, new and over an old file:
+// its temporary name is shortened, not refused.
+TEST_F(RenderErrors, LongestOutputNameRenders) {
+    const std::string name = std::string(251, 'n') + ".wav";
+    request.outputPath = dir.file(name);
+    for (const char* round : {"new", "replacing"}) {
+        SCOPED_TRACE(round);
+        std::ostringstream messages;
+        ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
+        EXPECT_EQ((std::vector<std::string>{"in.wav", name}), dir.names());
+        EXPECT_EQ(40000, readAudio(dir.file(name)).frames());
+    }
+}
+
 // The registry turns these into exit status 2 and a pointer to the help.
 TEST(RenderCommand, BadCommandLineIsAUsageError) {
     const std::vector<std::string> twoPaths = {"core", "in.wav"};
