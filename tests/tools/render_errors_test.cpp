@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <limits>
 #include <sstream>
 
 #include "audio_test_files.h"
@@ -259,6 +260,43 @@ TEST_F(RenderErrors, SymlinkedOutputReplacesItsTarget) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "renders"))
         inRenders.push_back(entry.path().filename().string());
     EXPECT_EQ((std::vector<std::string>{"take.wav"}), inRenders) << "a temporary file stayed behind";
+}
+
+// NaN from the effect lands as 0 in integer output, with every backend (the
+// same AudioWriter feeds them), and a warning counts it.
+TEST_F(RenderErrors, NaNBecomesSilenceInIntegerOutput) {
+    class NaNEvery100 final : public render::StereoProcessor {
+    public:
+        void setAsym(float) override {}
+        void processFloat(const float* const*, float* const* outputs, int frames) override {
+            for (int i = 0; i < frames; ++i, ++frame_) {
+                outputs[0][i] = frame_ % 100 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.5f;
+                outputs[1][i] = 0.5f;
+            }
+        }
+        void processDouble(const double* const*, double* const*, int) override {}
+
+    private:
+        long frame_ = 0;
+    };
+    using audio_file::SampleEncoding;
+    for (const SampleEncoding encoding : {SampleEncoding::pcm16, SampleEncoding::pcm24, SampleEncoding::pcm32}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        request.format.encoding = encoding;
+        std::ostringstream messages;
+        ASSERT_EQ(0, render::runRender(request, [](const RenderRequest&) { return std::make_unique<NaNEvery100>(); },
+                                       "vsthost", messages))
+            << messages.str();
+        EXPECT_NE(std::string::npos,
+                  messages.str().find("warning: the effect gave 400 samples that are not a number (NaN); OUT holds "
+                                      "them as 0 (silence)"))
+            << messages.str();
+        const AudioData output = readAudio(dir.file("out.wav"));
+        ASSERT_EQ(40000, output.frames());
+        for (std::int64_t frame = 0; frame < output.frames(); frame += 100) {
+            ASSERT_EQ(0.0, output.doubles[2 * static_cast<std::size_t>(frame)]) << "frame " << frame;
+        }
+    }
 }
 
 // A name as long as file names go still renders, new and over an old file:

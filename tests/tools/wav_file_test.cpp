@@ -191,6 +191,34 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"Float64", SampleEncoding::float64, SF_FORMAT_DOUBLE, 0}),
     [](const ::testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
 
+// A data chunk that declares no bytes: what a recorder that stopped early
+// leaves, with its samples after it, or an empty file with metadata after
+// it. Our reader reads both as libsndfile does.
+TEST(WavReaderMatchesLibsndfile, DataChunkDeclaringNoBytes) {
+    struct Case {
+        const char* name;
+        std::string after;  // what follows the empty data chunk
+    };
+    std::string samples;
+    for (int i = 0; i < 400; ++i) samples += std::string("\xe8\x03", 2);
+    const std::string list = std::string("LIST\x14\0\0\0INFOISFT\x08\0\0\0tavelm\0\0", 28);
+    const Case cases[] = {{"samples after it", samples}, {"metadata after it", list}, {"nothing after it", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const std::string fmt = std::string("fmt \x10\0\0\0\x01\0\x02\0\x80\xbb\0\0\0\xee\x02\0\x04\0\x10\0", 24);
+        const std::string body = "WAVE" + fmt + std::string("data\0\0\0\0", 8) + c.after;
+        const auto size = static_cast<std::uint32_t>(body.size());
+        std::string file = "RIFF";
+        for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((size >> shift) & 0xFF);
+        writeText(dir.file("in.wav"), file + body);
+        const AudioData expected = readAudio(dir.file("in.wav"));
+        WavReader ours(dir.file("in.wav"));
+        EXPECT_EQ(expected.frames(), ours.info().frames);
+        EXPECT_TRUE(sameSamples(expected.doubles, readAllWithOurs<double>(ours, 64)));
+    }
+}
+
 // A WAV too long for 32-bit sizes is written as RF64, decided from its
 // length before anything is written; every other file keeps its container.
 TEST(FormatForLength, RF64OnlyPastWavSizes) {

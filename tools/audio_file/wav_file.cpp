@@ -153,13 +153,15 @@ WavReader::WavReader(const std::string& path) : path_(path) {
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) refuse("data before the format chunk");
-            // A streamed file may state no size or too large a one: the file's end decides.
+            // A data chunk that states too large a size ends with the file. One
+            // that states none holds nothing, as libsndfile reads it too, even
+            // when other chunks (or a stopped recorder's samples) follow.
             const std::int64_t start = tell(file_);
             const std::int64_t end = seek(file_, 0, SEEK_END) ? tell(file_) : -1;
             if (start < 0 || end < 0 || !seek(file_, start, SEEK_SET)) refuse("a file that cannot be searched");
             const std::uint64_t available = end > start ? static_cast<std::uint64_t>(end - start) : 0;
             const std::uint64_t declared = rf64 && size == kSizeInDs64 ? ds64DataBytes : size;
-            const std::uint64_t stated = declared == 0 ? available : std::min<std::uint64_t>(declared, available);
+            const std::uint64_t stated = std::min<std::uint64_t>(declared, available);
             framesLeft_ = static_cast<std::int64_t>(stated / bytesPerFrame_);
             info_.frames = framesLeft_;
             return;

@@ -49,6 +49,7 @@ RenderedFile renderToFile(AudioReader& reader, const OutputTarget& target, const
     writer.close();
     rendered.peak = writer.peak();
     rendered.samplesBeyondFullScale = writer.samplesBeyondFullScale();
+    rendered.notANumber = writer.notANumber();
     staged.commit();
     return rendered;
 }
@@ -114,6 +115,10 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
         messages << "note: " << rendered.samplesBeyondFullScale << " samples lie beyond full scale (peak "
                  << decibels(summary.peak) << ")"
                  << (integerOutput ? " and were clipped in OUT" : "; the float file keeps them") << "\n";
+    }
+    if (rendered.notANumber > 0) {
+        messages << "warning: the effect gave " << rendered.notANumber
+                 << " samples that are not a number (NaN); OUT holds them as 0 (silence)\n";
     }
     return summary;
 }

@@ -32,6 +32,7 @@ struct RenderedFile {
     std::int64_t frames = 0;
     double peak = 0.0;
     std::int64_t samplesBeyondFullScale = 0;
+    std::int64_t notANumber = 0;  // NaN samples written as 0 in integer output
 };
 
 // What every command that renders into a file shares, once its files are
