@@ -70,6 +70,16 @@ TEST_F(RenderErrors, UnreadableFormat) {
     expectFailure({dir.file("notes.wav") + ": not an audio file this tool can read"});
 }
 
+TEST_F(RenderErrors, ZeroSampleRateInWords) {
+    std::string header = fileBytes(dir.file("in.wav"));
+    // The format chunk's rate and byte rate, 24 and 28 bytes in.
+    for (std::size_t i = 24; i < 32; ++i) header[i] = '\0';
+    writeText(dir.file("zero-hz.wav"), header);
+    request.inputPath = dir.file("zero-hz.wav");
+    expectFailure({dir.file("zero-hz.wav") + ": not an audio file this tool can read (its header states a sample "
+                                             "rate or a channel count of 0)"});
+}
+
 TEST_F(RenderErrors, MoreThanTwoChannels) {
     writeAudio(dir.file("surround.wav"), 6, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, std::vector<float>(6 * 100, 0.1f));
     request.inputPath = dir.file("surround.wav");

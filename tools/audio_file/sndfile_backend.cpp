@@ -62,13 +62,22 @@ std::string formatName(int format) {
     return name;
 }
 
+// libsndfile's own words for a file it cannot open, in the user's terms
+// where they name its internals.
+std::string explainOpenFailure(const std::string& reason) {
+    if (reason.find("SF_INFO struct incomplete") != std::string::npos)
+        return "its header states a sample rate or a channel count of 0";
+    return reason;
+}
+
 class SndfileReader final : public InterleavedReader {
 public:
     explicit SndfileReader(const std::string& path) : path_(path) {
         SF_INFO sfInfo{};
         file_ = sf_open(path.c_str(), SFM_READ, &sfInfo);
         if (!file_) {
-            throw AudioFileError(path + ": not an audio file this tool can read (" + sf_strerror(nullptr) +
+            throw AudioFileError(path + ": not an audio file this tool can read (" +
+                                 explainOpenFailure(sf_strerror(nullptr)) +
                                  "); WAV, AIFF, FLAC and Ogg files work");
         }
         info_.channels = sfInfo.channels;
