@@ -34,8 +34,10 @@ private:
     std::string temporaryPath_;
     int fd_ = -1;
     bool committed_ = false;
-    bool readOnly_ = false;
-    std::optional<FatalSignalCleanup> cleanup_;  // Windows: the replaced file was read-only
+#if defined(_WIN32)
+    bool readOnly_ = false;  // the replaced file was read-only
+#endif
+    std::optional<FatalSignalCleanup> cleanup_;  // while the temporary file has a name
 };
 
 }  // namespace tavelmorine::render
