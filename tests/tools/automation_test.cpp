@@ -58,6 +58,43 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLane{"OnlyComments", "# only a comment\n\n", "lane.txt: no automation points"}),
     [](const ::testing::TestParamInfo<BadLane>& param) { return std::string(param.param.name); });
 
+// What a text editor or a shell may save: a UTF-8 byte-order mark is read
+// past; UTF-16 (PowerShell's default) and other NUL bytes are refused by name.
+TEST(AutomationText, ByteOrderMarksAndEncodings) {
+    const AsymAutomation lane = parseAutomation(render::textOf("\xEF\xBB\xBF" "0 0.25\n", "bom.txt"), "bom.txt");
+    ASSERT_EQ(1u, lane.points().size());
+    EXPECT_EQ(0.25f, lane.points()[0].asym);
+
+    struct Refused {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Refused cases[] = {
+        {"UTF-16LE", std::string("\xFF\xFE" "0\0 \0" "1\0\n\0", 10), "lane.txt: is UTF-16 text (what PowerShell writes"},
+        {"UTF-16BE", std::string("\xFE\xFF" "\0" "0\0 \0" "1\0\n", 10), "lane.txt: is UTF-16 text"},
+        {"UTF-16 without a mark", std::string("0\0 \0" "1\0\n\0", 8), "lane.txt: holds NUL bytes, so it is not text"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            render::textOf(c.bytes, "lane.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const RenderError& error) {
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.message)) << error.what();
+        }
+    }
+}
+
+TEST(AutomationText, EndlessFileIsRefusedByName) {
+    try {
+        render::loadAutomation("/dev/zero");
+        ADD_FAILURE() << "accepted";
+    } catch (const RenderError& error) {
+        EXPECT_EQ(std::string("/dev/zero: longer than 16 MiB; not an automation file"), error.what());
+    }
+}
+
 TEST(AutomationLane, HoldsEndsInterpolatesAndJumps) {
     const AsymAutomation lane({{1.0, 0.2f}, {2.0, 0.4f}, {3.0, 0.4f}, {3.0, 0.9f}});
     EXPECT_EQ(0.2f, lane.valueAt(0.0));  // before the first point

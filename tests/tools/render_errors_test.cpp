@@ -1,7 +1,10 @@
 // What a user sees when something is wrong: the file and the reason, and
 // never a damaged input or a half-written output.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <limits>
 #include <sstream>
 
 #include "audio_test_files.h"
@@ -65,6 +68,16 @@ TEST_F(RenderErrors, UnreadableFormat) {
     writeText(dir.file("notes.wav"), "these are not samples\n");
     request.inputPath = dir.file("notes.wav");
     expectFailure({dir.file("notes.wav") + ": not an audio file this tool can read"});
+}
+
+TEST_F(RenderErrors, ZeroSampleRateInWords) {
+    std::string header = fileBytes(dir.file("in.wav"));
+    // The format chunk's rate and byte rate, 24 and 28 bytes in.
+    for (std::size_t i = 24; i < 32; ++i) header[i] = '\0';
+    writeText(dir.file("zero-hz.wav"), header);
+    request.inputPath = dir.file("zero-hz.wav");
+    expectFailure({dir.file("zero-hz.wav") + ": not an audio file this tool can read (its header states a sample "
+                                             "rate or a channel count of 0)"});
 }
 
 TEST_F(RenderErrors, MoreThanTwoChannels) {
@@ -184,6 +197,130 @@ TEST_F(RenderErrors, SuccessReplacesAnOldOutputAndLeavesNoTemporary) {
     EXPECT_EQ(40000, output.frames());
     EXPECT_NE(std::string::npos, messages.str().find("wrote " + dir.file("out.wav") + ": 40000 frames at 48000 Hz"))
         << messages.str();
+}
+
+// OUT names something a render must not replace with a regular file.
+TEST_F(RenderErrors, OutputThatIsNotARegularFile) {
+    ASSERT_EQ(0, mkfifo(dir.file("pipe.wav").c_str(), 0644));
+    ASSERT_EQ(0, symlink("nowhere.wav", dir.file("dangling.wav").c_str()));
+    std::filesystem::create_directory(dir.path() / "folder.wav");
+    // A device node of our own (like /dev/null) where we may make one.
+    const bool haveDevice = mknod(dir.file("null.wav").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"pipe.wav", "is a FIFO (named pipe); OUT must be a regular file or a new name"},
+        {"dangling.wav", "is a symbolic link to nothing"},
+        {"folder.wav", "is a directory"},
+    };
+    if (haveDevice) cases.push_back({"null.wav", "is a character device; OUT must be a regular file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        request.outputPath = dir.file(c.name);
+        expectFailure({dir.file(c.name) + ": " + c.reason});
+    }
+    struct stat status {};
+    ASSERT_EQ(0, lstat(dir.file("pipe.wav").c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    if (haveDevice) {
+        ASSERT_EQ(0, lstat(dir.file("null.wav").c_str(), &status));
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+    }
+}
+
+unsigned permissionsOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(0, stat(path.c_str(), &status));
+    return status.st_mode & 07777u;
+}
+
+TEST_F(RenderErrors, ReplacedOutputKeepsItsPermissions) {
+    writeText(dir.file("out.wav"), "earlier render");
+    ASSERT_EQ(0, chmod(dir.file("out.wav").c_str(), 0604));
+    std::ostringstream messages;
+    ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
+    EXPECT_EQ(40000, readAudio(dir.file("out.wav")).frames());
+    EXPECT_EQ(0604u, permissionsOf(dir.file("out.wav")));
+}
+
+TEST_F(RenderErrors, WriteProtectedOutputNeedsForce) {
+    writeText(dir.file("out.wav"), "earlier render");
+    ASSERT_EQ(0, chmod(dir.file("out.wav").c_str(), 0444));
+    expectFailure({dir.file("out.wav") + ": is write-protected; --force replaces it"});
+    EXPECT_EQ("earlier render", fileBytes(dir.file("out.wav")));
+
+    request.force = true;
+    std::ostringstream messages;
+    ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
+    EXPECT_EQ(40000, readAudio(dir.file("out.wav")).frames());
+    EXPECT_EQ(0444u, permissionsOf(dir.file("out.wav")));
+}
+
+TEST_F(RenderErrors, SymlinkedOutputReplacesItsTarget) {
+    std::filesystem::create_directory(dir.path() / "renders");
+    writeText(dir.file("renders/take.wav"), "earlier render");
+    ASSERT_EQ(0, symlink("renders/take.wav", dir.file("out.wav").c_str()));
+    std::ostringstream messages;
+    ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("out.wav")));
+    EXPECT_EQ(40000, readAudio(dir.file("renders/take.wav")).frames());
+    std::vector<std::string> inRenders;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "renders"))
+        inRenders.push_back(entry.path().filename().string());
+    EXPECT_EQ((std::vector<std::string>{"take.wav"}), inRenders) << "a temporary file stayed behind";
+}
+
+// NaN from the effect lands as 0 in integer output, with every backend (the
+// same AudioWriter feeds them), and a warning counts it.
+TEST_F(RenderErrors, NaNBecomesSilenceInIntegerOutput) {
+    class NaNEvery100 final : public render::StereoProcessor {
+    public:
+        void setAsym(float) override {}
+        void processFloat(const float* const*, float* const* outputs, int frames) override {
+            for (int i = 0; i < frames; ++i, ++frame_) {
+                outputs[0][i] = frame_ % 100 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.5f;
+                outputs[1][i] = 0.5f;
+            }
+        }
+        void processDouble(const double* const*, double* const*, int) override {}
+
+    private:
+        long frame_ = 0;
+    };
+    using audio_file::SampleEncoding;
+    for (const SampleEncoding encoding : {SampleEncoding::pcm16, SampleEncoding::pcm24, SampleEncoding::pcm32}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        request.format.encoding = encoding;
+        std::ostringstream messages;
+        ASSERT_EQ(0, render::runRender(request, [](const RenderRequest&) { return std::make_unique<NaNEvery100>(); },
+                                       "vsthost", messages))
+            << messages.str();
+        EXPECT_NE(std::string::npos,
+                  messages.str().find("warning: the effect gave 400 samples that are not a number (NaN); OUT holds "
+                                      "them as 0 (silence)"))
+            << messages.str();
+        const AudioData output = readAudio(dir.file("out.wav"));
+        ASSERT_EQ(40000, output.frames());
+        for (std::int64_t frame = 0; frame < output.frames(); frame += 100) {
+            ASSERT_EQ(0.0, output.doubles[2 * static_cast<std::size_t>(frame)]) << "frame " << frame;
+        }
+    }
+}
+
+// A name as long as file names go still renders, new and over an old file:
+// its temporary name is shortened, not refused.
+TEST_F(RenderErrors, LongestOutputNameRenders) {
+    const std::string name = std::string(251, 'n') + ".wav";
+    request.outputPath = dir.file(name);
+    for (const char* round : {"new", "replacing"}) {
+        SCOPED_TRACE(round);
+        std::ostringstream messages;
+        ASSERT_EQ(0, render::runRender(request, coreFactory(), "vsthost", messages)) << messages.str();
+        EXPECT_EQ((std::vector<std::string>{"in.wav", name}), dir.names());
+        EXPECT_EQ(40000, readAudio(dir.file(name)).frames());
+    }
 }
 
 // The registry turns these into exit status 2 and a pointer to the help.

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"Float32Mono", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
                       ReadCase{"Float64Stereo", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2},
                       ReadCase{"ExtensiblePcm24Stereo", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2},
-                      ReadCase{"ExtensibleFloatSixChannels", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 6}),
+                      ReadCase{"ExtensibleFloatSixChannels", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 6},
+                      ReadCase{"Rf64Pcm24Mono", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 1},
+                      ReadCase{"Rf64FloatStereo", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 2}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
 
 struct WriteCase {
@@ -147,13 +149,15 @@ TEST_P(WavWriterReadByLibsndfile, SameSamplesBack) {
     const WriteCase& c = GetParam();
     TempDirectory dir;
     const std::string path = dir.file("out.wav");
+    for (const bool rf64 : {false, true})
     for (const int channels : {1, 2}) {
+        SCOPED_TRACE(rf64 ? "RF64" : "WAV");
         const bool isFloat = c.bits == 0;
         const std::vector<double> written = material(channels, 1001, isFloat);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         {
-            WavWriter writer(fd, path, c.encoding, 96000, channels);
+            WavWriter writer(fd, path, c.encoding, 96000, channels, rf64);
             // Written in two pieces, as floats then as doubles.
             std::vector<float> head(written.begin(), written.begin() + 300 * channels);
             writer.writeFrames(head.data(), 300);
@@ -164,13 +168,17 @@ TEST_P(WavWriterReadByLibsndfile, SameSamplesBack) {
         const AudioData read = readAudio(path);
         EXPECT_EQ(read.channels, channels);
         EXPECT_EQ(read.sampleRate, 96000);
-        EXPECT_EQ(read.format, SF_FORMAT_WAV | c.subtype);
+        EXPECT_EQ(read.format, (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | c.subtype);
         ASSERT_EQ(read.doubles.size(), written.size());
         for (std::size_t i = 0; i < written.size(); ++i) {
             // The first 300 frames went in as floats.
             const double source = i < 300u * channels ? static_cast<float>(written[i]) : written[i];
             ASSERT_TRUE(sameBits(expectedValue(source, c), read.doubles[i])) << c.name << " sample " << i;
         }
+        // Our reader finds what libsndfile found.
+        WavReader ours(path);
+        EXPECT_EQ(1001, ours.info().frames);
+        EXPECT_TRUE(sameSamples(read.doubles, readAllWithOurs<double>(ours, 256)));
     }
 }
 
@@ -182,6 +190,62 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"Float32", SampleEncoding::float32, SF_FORMAT_FLOAT, 0},
                       WriteCase{"Float64", SampleEncoding::float64, SF_FORMAT_DOUBLE, 0}),
     [](const ::testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
+
+// A data chunk that declares no bytes: what a recorder that stopped early
+// leaves, with its samples after it, or an empty file with metadata after
+// it. Our reader reads both as libsndfile does.
+TEST(WavReaderMatchesLibsndfile, DataChunkDeclaringNoBytes) {
+    struct Case {
+        const char* name;
+        std::string after;  // what follows the empty data chunk
+    };
+    std::string samples;
+    for (int i = 0; i < 400; ++i) samples += std::string("\xe8\x03", 2);
+    const std::string list = std::string("LIST\x14\0\0\0INFOISFT\x08\0\0\0tavelm\0\0", 28);
+    const Case cases[] = {{"samples after it", samples}, {"metadata after it", list}, {"nothing after it", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const std::string fmt = std::string("fmt \x10\0\0\0\x01\0\x02\0\x80\xbb\0\0\0\xee\x02\0\x04\0\x10\0", 24);
+        const std::string body = "WAVE" + fmt + std::string("data\0\0\0\0", 8) + c.after;
+        const auto size = static_cast<std::uint32_t>(body.size());
+        std::string file = "RIFF";
+        for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((size >> shift) & 0xFF);
+        writeText(dir.file("in.wav"), file + body);
+        const AudioData expected = readAudio(dir.file("in.wav"));
+        WavReader ours(dir.file("in.wav"));
+        EXPECT_EQ(expected.frames(), ours.info().frames);
+        EXPECT_TRUE(sameSamples(expected.doubles, readAllWithOurs<double>(ours, 64)));
+    }
+}
+
+// A WAV too long for 32-bit sizes is written as RF64, decided from its
+// length before anything is written; every other file keeps its container.
+TEST(FormatForLength, RF64OnlyPastWavSizes) {
+    using audio_file::AudioFormat;
+    using audio_file::Container;
+    struct Case {
+        const char* name;
+        AudioFormat format;
+        std::int64_t frames;
+        Container expected;
+    };
+    const std::int64_t floatStereoLimit = static_cast<std::int64_t>(audio_file::kMaxWavDataBytes / 8);
+    const Case cases[] = {
+        {"short float WAV", {Container::wav, SampleEncoding::float32}, 48000, Container::wav},
+        {"float WAV at the limit", {Container::wav, SampleEncoding::float32}, floatStereoLimit, Container::wav},
+        {"float WAV one frame past", {Container::wav, SampleEncoding::float32}, floatStereoLimit + 1, Container::rf64},
+        {"3.2 hours of float at 48 kHz", {Container::wav, SampleEncoding::float32}, 48000LL * 11520, Container::rf64},
+        {"the same in 16 bits", {Container::wav, SampleEncoding::pcm16}, 48000LL * 11520, Container::wav},
+        {"16-bit WAV past the limit", {Container::wav, SampleEncoding::pcm16}, 2 * floatStereoLimit + 2, Container::rf64},
+        {"W64 stays W64", {Container::w64, SampleEncoding::float64}, 48000LL * 40000, Container::w64},
+        {"FLAC stays FLAC", {Container::flac, SampleEncoding::pcm24}, 48000LL * 40000, Container::flac},
+        {"unknown length", {Container::wav, SampleEncoding::float32}, 0, Container::wav},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, audio_file::formatForLength(c.format, c.frames, 2).container) << c.name;
+    }
+}
 
 TEST(WavReaderRefuses, WhatIsNoWavItCanRead) {
     TempDirectory dir;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -108,6 +109,52 @@ TEST(WindowsRender, OutputThatIsTheInputIsRefused) {
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     EXPECT_EQ(info.frames, 100);
     fs::remove_all(directory);
+}
+
+// Our own WAV writer writes RF64 that libsndfile reads, a write-protected OUT
+// is replaced only with --force and stays write-protected, and no temporary
+// file is left beside OUT.
+TEST(WindowsRender, Rf64AndWriteProtectedOutput) {
+    for (const WindowsBuild& build : kWindowsBuilds) {
+        SCOPED_TRACE(build.host);
+        const HostProgram host = windowsHost(build);
+        const fs::path directory = scratchDirectory("rf64");
+        writeAudio((directory / "in.wav").string(), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                   std::vector<float>(200, 0.25f));
+        const auto render = [&](const std::string& output, std::vector<std::string> options) {
+            std::vector<std::string> command = host.command;
+            command.insert(command.end(), {"render", host.plugin, host.spell(directory / "in.wav"),
+                                           host.spell(directory / output), "--asym", "0.5"});
+            command.insert(command.end(), options.begin(), options.end());
+            return runCommand(command);
+        };
+        const CommandResult rf64 = render("long.wav", {"--format", "rf64", "--bits", "24"});
+        EXPECT_EQ(rf64.exitCode, 0) << rf64.output;
+        SF_INFO info{};
+        readStereo<float>(directory / "long.wav", info);
+        EXPECT_EQ(info.format, SF_FORMAT_RF64 | SF_FORMAT_PCM_24);
+        EXPECT_EQ(info.frames, 100);
+
+        writeText((directory / "kept.wav").string(), "earlier render");
+        fs::permissions(directory / "kept.wav", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const CommandResult refused = render("kept.wav", {});
+        EXPECT_EQ(refused.exitCode, 1) << refused.output;
+        EXPECT_NE(refused.output.find("kept.wav: is write-protected; --force replaces it"), std::string::npos)
+            << refused.output;
+        EXPECT_EQ("earlier render", fileBytes((directory / "kept.wav").string()));
+        const CommandResult forced = render("kept.wav", {"--force"});
+        EXPECT_EQ(forced.exitCode, 0) << forced.output;
+        readStereo<float>(directory / "kept.wav", info);
+        EXPECT_EQ(info.frames, 100);
+        EXPECT_EQ(fs::perms::none, fs::status(directory / "kept.wav").permissions() & fs::perms::owner_write);
+
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::string>{"in.wav", "kept.wav", "long.wav"}), names);
+        fs::permissions(directory / "kept.wav", fs::perms::owner_write, fs::perm_options::add);
+        fs::remove_all(directory);
+    }
 }
 
 TEST(WindowsInfo, EachDllTellsTheSameFactsAsTheLinuxBuild) {

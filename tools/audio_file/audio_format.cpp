@@ -24,6 +24,10 @@ const char* containerName(Container container) {
             return "Ogg";
         case Container::raw:
             return "raw";
+        case Container::rf64:
+            return "RF64";
+        case Container::w64:
+            return "W64";
     }
     return "WAV";
 }
@@ -48,6 +52,34 @@ const char* encodingName(SampleEncoding encoding) {
 
 }  // namespace
 
+std::size_t bytesPerSample(SampleEncoding encoding) noexcept {
+    switch (encoding) {
+        case SampleEncoding::pcm16:
+            return 2;
+        case SampleEncoding::pcm24:
+            return 3;
+        case SampleEncoding::pcm32:
+        case SampleEncoding::float32:
+            return 4;
+        case SampleEncoding::float64:
+            return 8;
+        case SampleEncoding::vorbis:
+            break;
+    }
+    return 0;
+}
+
+AudioFormat formatForLength(const AudioFormat& format, std::int64_t frames, int channels,
+                            std::uint64_t maxWavDataBytes) {
+    AudioFormat result = format;
+    if (format.container != Container::wav || frames <= 0 || channels <= 0) return result;
+    const std::uint64_t frameBytes = bytesPerSample(format.encoding) * static_cast<std::uint64_t>(channels);
+    if (frameBytes != 0 && static_cast<std::uint64_t>(frames) > maxWavDataBytes / frameBytes) {
+        result.container = Container::rf64;
+    }
+    return result;
+}
+
 std::string describe(const AudioFormat& format) {
     if (format.encoding == SampleEncoding::vorbis) return "Ogg Vorbis (lossy)";
     if (format.container == Container::raw) return std::string("raw ") + encodingName(format.encoding);
@@ -60,6 +92,8 @@ std::optional<Container> containerFromName(const std::string& name) {
     if (n == "aiff" || n == "aif") return Container::aiff;
     if (n == "flac") return Container::flac;
     if (n == "ogg") return Container::ogg;
+    if (n == "w64") return Container::w64;
+    if (n == "rf64") return Container::rf64;
     return std::nullopt;
 }
 
@@ -82,6 +116,8 @@ std::optional<Container> containerFromExtension(const std::string& path) {
     if (extension == "aif" || extension == "aiff" || extension == "aifc") return Container::aiff;
     if (extension == "flac") return Container::flac;
     if (extension == "ogg" || extension == "oga") return Container::ogg;
+    if (extension == "w64") return Container::w64;
+    if (extension == "rf64") return Container::rf64;
     return std::nullopt;
 }
 

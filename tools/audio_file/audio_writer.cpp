@@ -5,7 +5,9 @@
 namespace tavelmorine::audio_file {
 
 AudioWriter::AudioWriter(int fd, const std::string& displayPath, const AudioFormat& format, int sampleRate)
-    : output_(createAudioOutput(fd, displayPath, format, sampleRate, 2)) {}
+    : output_(createAudioOutput(fd, displayPath, format, sampleRate, 2)),
+      integer_(format.encoding == SampleEncoding::pcm16 || format.encoding == SampleEncoding::pcm24 ||
+               format.encoding == SampleEncoding::pcm32) {}
 
 template <typename Sample>
 void AudioWriter::writePlanar(const Sample* left, const Sample* right, std::size_t frames,
@@ -19,6 +21,10 @@ void AudioWriter::writePlanar(const Sample* left, const Sample* right, std::size
         const double magnitude = std::fabs(static_cast<double>(scratch[i]));
         if (magnitude > peak_) peak_ = magnitude;
         if (magnitude > 1.0) ++beyondFullScale_;
+        if (integer_ && std::isnan(scratch[i])) {
+            scratch[i] = 0;
+            ++notANumber_;
+        }
     }
     output_->writeFrames(scratch.data(), frames);
 }

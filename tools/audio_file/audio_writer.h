@@ -12,7 +12,8 @@ namespace tavelmorine::audio_file {
 
 // Writes planar stereo into an open file descriptor (the caller owns it and
 // closes it after close()). Integer formats clip beyond full scale instead of
-// wrapping around.
+// wrapping around, and take NaN as 0 (counted in notANumber()), the same
+// with every backend.
 class AudioWriter {
 public:
     AudioWriter(int fd, const std::string& displayPath, const AudioFormat& format, int sampleRate);
@@ -25,6 +26,7 @@ public:
 
     double peak() const noexcept { return peak_; }
     std::int64_t samplesBeyondFullScale() const noexcept { return beyondFullScale_; }
+    std::int64_t notANumber() const noexcept { return notANumber_; }
 
 private:
     template <typename Sample>
@@ -33,6 +35,8 @@ private:
     std::unique_ptr<InterleavedWriter> output_;
     double peak_ = 0.0;
     std::int64_t beyondFullScale_ = 0;
+    std::int64_t notANumber_ = 0;
+    bool integer_ = false;
     std::vector<float> floatScratch_;
     std::vector<double> doubleScratch_;
 };

@@ -15,8 +15,6 @@ static_assert(std::endian::native == std::endian::little, "raw files are little-
 
 constexpr int kRawChannels = 2;
 
-std::size_t bytesPerSample(SampleEncoding encoding) { return encoding == SampleEncoding::float64 ? 8 : 4; }
-
 }  // namespace
 
 RawReader::RawReader(const std::string& path, SampleEncoding encoding) : path_(path), encoding_(encoding) {

@@ -18,6 +18,10 @@ int containerBits(Container container) {
             return SF_FORMAT_FLAC;
         case Container::ogg:
             return SF_FORMAT_OGG;
+        case Container::rf64:
+            return SF_FORMAT_RF64;
+        case Container::w64:
+            return SF_FORMAT_W64;
         case Container::raw:
             break;  // ours, never libsndfile's
     }
@@ -58,13 +62,22 @@ std::string formatName(int format) {
     return name;
 }
 
+// libsndfile's own words for a file it cannot open, in the user's terms
+// where they name its internals.
+std::string explainOpenFailure(const std::string& reason) {
+    if (reason.find("SF_INFO struct incomplete") != std::string::npos)
+        return "its header states a sample rate or a channel count of 0";
+    return reason;
+}
+
 class SndfileReader final : public InterleavedReader {
 public:
     explicit SndfileReader(const std::string& path) : path_(path) {
         SF_INFO sfInfo{};
         file_ = sf_open(path.c_str(), SFM_READ, &sfInfo);
         if (!file_) {
-            throw AudioFileError(path + ": not an audio file this tool can read (" + sf_strerror(nullptr) +
+            throw AudioFileError(path + ": not an audio file this tool can read (" +
+                                 explainOpenFailure(sf_strerror(nullptr)) +
                                  "); WAV, AIFF, FLAC and Ogg files work");
         }
         info_.channels = sfInfo.channels;
@@ -100,7 +113,7 @@ private:
 class SndfileWriter final : public InterleavedWriter {
 public:
     SndfileWriter(int fd, const std::string& displayPath, const AudioFormat& format, int sampleRate, int channels)
-        : path_(displayPath) {
+        : path_(displayPath), plainWav_(format.container == Container::wav), frameBytes_(bytesPerSample(format.encoding) * static_cast<std::size_t>(channels)) {
         SF_INFO sfInfo{};
         sfInfo.channels = channels;
         sfInfo.samplerate = sampleRate;
@@ -121,9 +134,11 @@ public:
     SndfileWriter& operator=(const SndfileWriter&) = delete;
 
     void writeFrames(const float* interleaved, std::size_t frames) override {
+        requireRoom(frames);
         checked(sf_writef_float(file_, interleaved, static_cast<sf_count_t>(frames)), frames);
     }
     void writeFrames(const double* interleaved, std::size_t frames) override {
+        requireRoom(frames);
         checked(sf_writef_double(file_, interleaved, static_cast<sf_count_t>(frames)), frames);
     }
     void finish() override {
@@ -137,12 +152,21 @@ public:
     }
 
 private:
+    // A plain WAV's sizes are 32-bit: past them libsndfile would wrap them.
+    void requireRoom(std::size_t frames) {
+        dataBytes_ += static_cast<std::uint64_t>(frames) * frameBytes_;
+        if (plainWav_ && dataBytes_ > kMaxWavDataBytes)
+            throw AudioFileError(path_ + ": too long for a WAV file (4 GiB at most); render a shorter file");
+    }
     void checked(sf_count_t wrote, std::size_t frames) {
         if (wrote != static_cast<sf_count_t>(frames))
             throw AudioFileError(path_ + ": write failed: " + sf_strerror(file_));
     }
 
     std::string path_;
+    bool plainWav_;
+    std::size_t frameBytes_;
+    std::uint64_t dataBytes_ = 0;
     SNDFILE* file_ = nullptr;
 };
 

@@ -18,8 +18,9 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 // The tail every extensible sub-format shares after its two-byte format tag.
 constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-// RIFF sizes are 32-bit: the header and the data together must fit.
-constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 64;
+// RF64: the 32-bit sizes say "see the ds64 chunk", which holds 64-bit ones.
+constexpr std::uint32_t kSizeInDs64 = 0xFFFFFFFFu;
+constexpr std::uint32_t kDs64Size = 28;
 constexpr std::size_t kFmtPcmSize = 16;
 constexpr std::size_t kFmtFloatSize = 18;
 
@@ -53,6 +54,11 @@ void put32(std::vector<unsigned char>& out, std::uint32_t value) {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
 }
+void put64(std::vector<unsigned char>& out, std::uint64_t value) {
+    put32(out, static_cast<std::uint32_t>(value));
+    put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+std::uint64_t le64(const unsigned char* p) { return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32); }
 void putTag(std::vector<unsigned char>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
 }
@@ -78,22 +84,6 @@ std::int64_t quantise(double value, int bits) {
     return static_cast<std::int64_t>(std::clamp(step, -top, top - 1.0));
 }
 
-std::size_t bytesOf(SampleEncoding encoding) {
-    switch (encoding) {
-        case SampleEncoding::pcm16:
-            return 2;
-        case SampleEncoding::pcm24:
-            return 3;
-        case SampleEncoding::pcm32:
-        case SampleEncoding::float32:
-            return 4;
-        case SampleEncoding::float64:
-            return 8;
-        case SampleEncoding::vorbis:
-            break;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -103,14 +93,24 @@ WavReader::WavReader(const std::string& path) : path_(path) {
 
     unsigned char riff[12];
     if (std::fread(riff, 1, sizeof riff, file_) != sizeof riff) refuse("shorter than a WAV header");
-    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) refuse("not a RIFF/WAVE file");
+    const bool rf64 = std::memcmp(riff, "RF64", 4) == 0;
+    if ((!rf64 && std::memcmp(riff, "RIFF", 4) != 0) || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        refuse("not a RIFF/WAVE file");
 
     bool haveFormat = false;
+    std::uint64_t ds64DataBytes = 0;
     for (;;) {
         unsigned char chunk[8];
         if (std::fread(chunk, 1, sizeof chunk, file_) != sizeof chunk) refuse("no data chunk");
         const std::uint32_t size = le32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+        if (rf64 && std::memcmp(chunk, "ds64", 4) == 0) {
+            if (size < 24 || size > 0xFFFF) refuse("a ds64 chunk of " + std::to_string(size) + " bytes");
+            unsigned char ds64[24];
+            if (std::fread(ds64, 1, sizeof ds64, file_) != sizeof ds64) refuse("a cut-off ds64 chunk");
+            ds64DataBytes = le64(ds64 + 8);
+            const std::uint32_t rest = size - 24 + (size & 1u);
+            if (!seek(file_, rest, SEEK_CUR)) refuse("a cut-off ds64 chunk");
+        } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < kFmtPcmSize || size > 256) refuse("a format chunk of " + std::to_string(size) + " bytes");
             unsigned char fmt[256];
             const std::size_t padded = size + (size & 1u);
@@ -153,12 +153,15 @@ WavReader::WavReader(const std::string& path) : path_(path) {
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) refuse("data before the format chunk");
-            // A streamed file may state no size or too large a one: the file's end decides.
+            // A data chunk that states too large a size ends with the file. One
+            // that states none holds nothing, as libsndfile reads it too, even
+            // when other chunks (or a stopped recorder's samples) follow.
             const std::int64_t start = tell(file_);
             const std::int64_t end = seek(file_, 0, SEEK_END) ? tell(file_) : -1;
             if (start < 0 || end < 0 || !seek(file_, start, SEEK_SET)) refuse("a file that cannot be searched");
             const std::uint64_t available = end > start ? static_cast<std::uint64_t>(end - start) : 0;
-            const std::uint64_t stated = size == 0 ? available : std::min<std::uint64_t>(size, available);
+            const std::uint64_t declared = rf64 && size == kSizeInDs64 ? ds64DataBytes : size;
+            const std::uint64_t stated = std::min<std::uint64_t>(declared, available);
             framesLeft_ = static_cast<std::int64_t>(stated / bytesPerFrame_);
             info_.frames = framesLeft_;
             return;
@@ -224,15 +227,17 @@ std::size_t WavReader::readAs(Sample* interleaved, std::size_t frames) {
 std::size_t WavReader::readFrames(float* interleaved, std::size_t frames) { return readAs(interleaved, frames); }
 std::size_t WavReader::readFrames(double* interleaved, std::size_t frames) { return readAs(interleaved, frames); }
 
-bool WavWriter::canWrite(SampleEncoding encoding) noexcept { return bytesOf(encoding) != 0; }
+bool WavWriter::canWrite(SampleEncoding encoding) noexcept { return bytesPerSample(encoding) != 0; }
 
-WavWriter::WavWriter(int fd, const std::string& displayPath, SampleEncoding encoding, int sampleRate, int channels)
+WavWriter::WavWriter(int fd, const std::string& displayPath, SampleEncoding encoding, int sampleRate, int channels,
+                     bool rf64)
     : fd_(fd),
       path_(displayPath),
       encoding_(encoding),
       sampleRate_(sampleRate),
       channels_(channels),
-      bytesPerSample_(bytesOf(encoding)) {
+      bytesPerSample_(bytesPerSample(encoding)),
+      rf64_(rf64) {
     if (bytesPerSample_ == 0) throw AudioFileError(displayPath + ": WAV holds integer or float samples, not Vorbis");
     const std::vector<unsigned char> placeholder = header();
     writeAllBytes(fd_, placeholder.data(), placeholder.size(), path_);
@@ -241,14 +246,25 @@ WavWriter::WavWriter(int fd, const std::string& displayPath, SampleEncoding enco
 std::vector<unsigned char> WavWriter::header() const {
     const bool isFloat = encoding_ == SampleEncoding::float32 || encoding_ == SampleEncoding::float64;
     const auto blockAlign = static_cast<std::uint32_t>(bytesPerSample_ * static_cast<std::size_t>(channels_));
-    const auto dataBytes = static_cast<std::uint32_t>(dataBytes_);
-    const std::uint32_t pad = dataBytes & 1u;
+    const std::uint64_t pad = dataBytes_ & 1u;
     const std::uint32_t fmtSize = isFloat ? kFmtFloatSize : kFmtPcmSize;
     const std::uint32_t factBytes = isFloat ? 12 : 0;
+    const std::uint64_t ds64Bytes = rf64_ ? 8 + kDs64Size : 0;
+    const std::uint64_t riffBytes = 4 + ds64Bytes + 8 + fmtSize + factBytes + 8 + dataBytes_ + pad;
+    const std::uint64_t frames = blockAlign ? dataBytes_ / blockAlign : 0;
+    const auto dataBytes = rf64_ ? kSizeInDs64 : static_cast<std::uint32_t>(dataBytes_);
     std::vector<unsigned char> out;
-    putTag(out, "RIFF");
-    put32(out, 4 + 8 + fmtSize + factBytes + 8 + dataBytes + pad);
+    putTag(out, rf64_ ? "RF64" : "RIFF");
+    put32(out, rf64_ ? kSizeInDs64 : static_cast<std::uint32_t>(riffBytes));
     putTag(out, "WAVE");
+    if (rf64_) {
+        putTag(out, "ds64");
+        put32(out, kDs64Size);
+        put64(out, riffBytes);
+        put64(out, dataBytes_);
+        put64(out, frames);
+        put32(out, 0);  // no table of other chunk sizes
+    }
     putTag(out, "fmt ");
     put32(out, fmtSize);
     put16(out, isFloat ? kFormatFloat : kFormatPcm);
@@ -262,7 +278,7 @@ std::vector<unsigned char> WavWriter::header() const {
         // Float files carry their frame count; readers expect it.
         putTag(out, "fact");
         put32(out, 4);
-        put32(out, blockAlign ? dataBytes / blockAlign : 0);
+        put32(out, rf64_ ? kSizeInDs64 : static_cast<std::uint32_t>(frames));
     }
     putTag(out, "data");
     put32(out, dataBytes);
@@ -272,7 +288,7 @@ std::vector<unsigned char> WavWriter::header() const {
 template <typename Sample>
 void WavWriter::writeAs(const Sample* interleaved, std::size_t frames) {
     const std::size_t samples = frames * static_cast<std::size_t>(channels_);
-    if (dataBytes_ + samples * bytesPerSample_ > kMaxDataBytes) {
+    if (!rf64_ && dataBytes_ + samples * bytesPerSample_ > kMaxWavDataBytes) {
         throw AudioFileError(path_ + ": too long for a WAV file (4 GiB at most); render a shorter file");
     }
     bytes_.clear();

@@ -42,9 +42,12 @@ private:
 
 // Our own WAV writer into an open file descriptor: PCM 16/24/32-bit (scaled by
 // 2^(bits-1), rounded to nearest, clipped) and float 32/64-bit, stored exactly.
+// With rf64 the file is RF64 (64-bit sizes in a ds64 chunk), for more data
+// than a plain WAV file holds; a plain one refuses to grow past that.
 class WavWriter final : public InterleavedWriter {
 public:
-    WavWriter(int fd, const std::string& displayPath, SampleEncoding encoding, int sampleRate, int channels);
+    WavWriter(int fd, const std::string& displayPath, SampleEncoding encoding, int sampleRate, int channels,
+              bool rf64 = false);
     void writeFrames(const float* interleaved, std::size_t frames) override;
     void writeFrames(const double* interleaved, std::size_t frames) override;
     void finish() override;
@@ -63,6 +66,7 @@ private:
     int sampleRate_;
     int channels_;
     std::size_t bytesPerSample_;
+    bool rf64_;
     std::uint64_t dataBytes_ = 0;
     std::vector<unsigned char> bytes_;
 };

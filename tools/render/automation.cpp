@@ -86,10 +86,32 @@ AsymAutomation loadAutomation(const std::string& path) {
     requireRegularFile(path, "automation file");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw RenderError(path + ": cannot read automation file: " + std::strerror(errno));
-    std::ostringstream contents;
-    contents << file.rdbuf();
+    // Read at most one byte past the limit: a device like /dev/zero never ends.
+    std::string contents(kMaxAutomationBytes + 1, '\0');
+    file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
     if (file.bad()) throw RenderError(path + ": cannot read automation file: " + std::strerror(errno));
-    return parseAutomation(contents.str(), path);
+    contents.resize(static_cast<std::size_t>(file.gcount()));
+    if (contents.size() > kMaxAutomationBytes) {
+        throw RenderError(path + ": longer than " + std::to_string(kMaxAutomationBytes >> 20) +
+                          " MiB; not an automation file");
+    }
+    return parseAutomation(textOf(contents, path), path);
+}
+
+std::string_view textOf(std::string_view contents, const std::string& sourceName) {
+    const bool utf16 = contents.size() >= 2 && ((contents[0] == '\xFF' && contents[1] == '\xFE') ||
+                                                (contents[0] == '\xFE' && contents[1] == '\xFF'));
+    if (utf16) {
+        throw RenderError(sourceName +
+                          ": is UTF-16 text (what PowerShell writes by default); save it as UTF-8 or ASCII, "
+                          "e.g. with Out-File -Encoding utf8");
+    }
+    if (contents.substr(0, 3) == "\xEF\xBB\xBF") contents.remove_prefix(3);  // a UTF-8 byte-order mark
+    if (contents.find('\0') != std::string_view::npos) {
+        throw RenderError(sourceName + ": holds NUL bytes, so it is not text (UTF-16 without a byte-order "
+                                       "mark, or a binary file); save it as UTF-8 or ASCII");
+    }
+    return contents;
 }
 
 }  // namespace tavelmorine::render

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,13 @@ private:
 AsymAutomation parseAutomation(std::string_view text, const std::string& sourceName);
 
 // Reads and parses an automation file; errors name the file.
+// The most an automation file may hold: far more than any lane needs.
+inline constexpr std::size_t kMaxAutomationBytes = std::size_t{16} << 20;
+
+// The text of an automation file's contents: a UTF-8 byte-order mark is
+// skipped; UTF-16 and other text with NUL bytes throw RenderError saying so.
+std::string_view textOf(std::string_view contents, const std::string& sourceName);
+
 AsymAutomation loadAutomation(const std::string& path);
 
 }  // namespace tavelmorine::render

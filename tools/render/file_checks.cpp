@@ -4,12 +4,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <optional>
 
 #include "render_error.h"
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace tavelmorine::render {
@@ -67,6 +71,61 @@ void refuseOverwritingInputs(const std::string& outputPath, const std::vector<st
                               "; choose another output name (nothing was written)");
         }
     }
+}
+
+namespace {
+
+const char* kindOf(unsigned mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode)) return "a character device";
+#if !defined(_WIN32)
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+    if (S_ISSOCK(mode)) return "a socket";
+#endif
+    return "not a regular file";
+}
+
+bool writeProtected(const std::string& path, unsigned mode) {
+#if defined(_WIN32)
+    (void)path;
+    return (mode & _S_IWRITE) == 0;
+#else
+    // Root may write anything; the permission bits still say what the owner meant.
+    return (mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+#endif
+}
+
+}  // namespace
+
+OutputTarget checkOutputTarget(const std::string& outputPath, bool force) {
+    OutputTarget target{outputPath, std::nullopt};
+#if !defined(_WIN32)
+    struct stat link {};
+    if (::lstat(outputPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(outputPath.c_str(), nullptr);
+        if (!resolved) {
+            throw RenderError(outputPath + ": is a symbolic link to nothing (" + std::strerror(errno) +
+                              "); OUT may be a link only to an existing file");
+        }
+        target.path = resolved;
+        std::free(resolved);
+    }
+#endif
+    struct stat status {};
+    if (::stat(target.path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return target;
+        throw RenderError(outputPath + ": cannot check the output path: " + std::strerror(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw RenderError(outputPath + ": is " + kindOf(status.st_mode) +
+                          "; OUT must be a regular file or a new name (nothing was written)");
+    }
+    if (!force && writeProtected(target.path, status.st_mode)) {
+        throw RenderError(outputPath + ": is write-protected; --force replaces it (nothing was written)");
+    }
+    target.existingMode = static_cast<unsigned>(status.st_mode) & 07777u;
+    return target;
 }
 
 }  // namespace tavelmorine::render

@@ -6,9 +6,14 @@ namespace tavelmorine::render {
 
 // While alive, Ctrl-C, SIGTERM and SIGHUP only raise a flag that the render
 // loop checks between blocks, so an interrupted render unwinds and removes
-// its temporary file instead of dying with it on disk.
+// its temporary file instead of dying with it on disk. A plug-in that never
+// returns cannot hold the process: a second signal, or (on POSIX) the first
+// one after kGraceSeconds, removes the temporary file and ends the process
+// by that signal.
 class InterruptGuard {
 public:
+    static constexpr unsigned kGraceSeconds = 3;
+
     InterruptGuard();
     ~InterruptGuard();
     InterruptGuard(const InterruptGuard&) = delete;
@@ -22,6 +27,7 @@ private:
     Handler previous_[2];
 #else
     struct sigaction previous_[3];
+    struct sigaction previousAlarm_;
 #endif
 };
 

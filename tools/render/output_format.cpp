@@ -15,6 +15,8 @@ SampleEncoding defaultEncoding(Container container) {
         case Container::wav:
         case Container::aiff:
         case Container::raw:
+        case Container::rf64:
+        case Container::w64:
             break;
     }
     return SampleEncoding::float32;

@@ -11,6 +11,7 @@ using command_line::UsageError;
 
 constexpr command_line::AcceptedOption kRenderOptions[] = {
     {"--asym"}, {"--automation"}, {"--precision"}, {"--block"}, {"--format"}, {"--bits"},
+    {"--force", false},
 };
 
 #if defined(_WIN32)
@@ -38,12 +39,19 @@ std::string renderUsage(std::string_view program) {
            "                       straight lines between points, applied at each block's start\n"
            "  --precision 32|64    the effect's 32-bit float path (default) or its 64-bit path\n"
            "  --block N            frames per process call, 1 to 1048576 (default 512)\n"
-           "  --format wav|aiff|flac|ogg\n"
-           "                       container of OUT (default: from OUT's extension, else wav)\n"
+           "  --format wav|aiff|flac|ogg|w64|rf64\n"
+           "                       container of OUT (default: from OUT's extension, else wav);\n"
+           "                       a WAV of more than 4 GiB is written as RF64\n"
            "  --bits 16|24|32|float|double\n"
            "                       sample format of OUT (default float, 24 for FLAC); 32 is\n"
            "                       integer. The effect's dither lives below every integer step:\n"
-           "                       16 and 24-bit output round it away.\n";
+           "                       16 and 24-bit output round it away.\n"
+           "  --force              replace OUT even when it is write-protected\n"
+           "\n"
+           "OUT is a new name or a regular file, replaced only once the render has\n"
+           "finished and keeping its permissions; if OUT is a symbolic link, the file\n"
+           "it points to is replaced and the link stays. Devices, FIFOs and\n"
+           "directories are refused.\n";
 }
 
 RenderRequest parseRenderArguments(std::span<const std::string> words) {
@@ -76,7 +84,9 @@ RenderRequest parseRenderArguments(std::span<const std::string> words) {
             request.blockFrames = static_cast<int>(*block);
         } else if (name == "--format") {
             request.format.container = audio_file::containerFromName(value);
-            if (!request.format.container) throw UsageError("--format takes wav, aiff, flac or ogg, not '" + value + "'");
+            if (!request.format.container) throw UsageError("--format takes wav, aiff, flac or ogg (or w64, rf64), not '" + value + "'");
+        } else if (name == "--force") {
+            request.force = true;
         } else if (name == "--bits") {
             request.format.encoding = audio_file::encodingFromBits(value);
             if (!request.format.encoding)

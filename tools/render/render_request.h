@@ -18,6 +18,7 @@ struct RenderRequest {
     Precision precision = Precision::float32;
     int blockFrames = 512;
     OutputFormatRequest format;
+    bool force = false;  // replace a write-protected OUT
 };
 
 inline constexpr int kMaxBlockFrames = 1 << 20;

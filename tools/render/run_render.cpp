@@ -30,10 +30,13 @@ std::string decibels(double peak) {
 
 }  // namespace
 
-RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, const audio_file::AudioFormat& format,
-                          StereoProcessor& processor, const RenderSettings& settings) {
-    StagedOutput staged(outputPath);
-    AudioWriter writer(staged.fd(), outputPath, format, reader.info().sampleRate);
+RenderedFile renderToFile(AudioReader& reader, const OutputTarget& target, const std::string& outputPath,
+                          const audio_file::AudioFormat& format, StereoProcessor& processor,
+                          const RenderSettings& settings) {
+    // Too long for WAV's 32-bit sizes: RF64, decided before the first byte.
+    const audio_file::AudioFormat written = audio_file::formatForLength(format, reader.info().frames, 2);
+    StagedOutput staged(target.path, target.existingMode);
+    AudioWriter writer(staged.fd(), outputPath, written, reader.info().sampleRate);
     InterruptGuard interrupts;
     ProgressBar progress("rendering " + reader.path(), reader.info().frames, ProgressBar::stderrIsTerminal());
     RenderHooks hooks;
@@ -46,8 +49,14 @@ RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, co
     writer.close();
     rendered.peak = writer.peak();
     rendered.samplesBeyondFullScale = writer.samplesBeyondFullScale();
+    rendered.notANumber = writer.notANumber();
     staged.commit();
     return rendered;
+}
+
+RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, const audio_file::AudioFormat& format,
+                          StereoProcessor& processor, const RenderSettings& settings) {
+    return renderToFile(reader, checkOutputTarget(outputPath, false), outputPath, format, processor, settings);
 }
 
 RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeProcessor, std::ostream& messages) {
@@ -60,10 +69,18 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
     std::vector<std::string> inputs = {request.inputPath, request.pluginPath};
     if (!request.automationPath.empty()) inputs.push_back(request.automationPath);
     refuseOverwritingInputs(request.outputPath, inputs);
+    const OutputTarget target = checkOutputTarget(request.outputPath, request.force);
 
     RenderSummary summary;
     summary.format = resolveOutputFormat(request.format, request.outputPath);
     summary.sampleRate = reader.info().sampleRate;
+    if (audio_file::formatForLength(summary.format, reader.info().frames, 2).container ==
+        audio_file::Container::rf64 && summary.format.container != audio_file::Container::rf64) {
+        summary.format.container = audio_file::Container::rf64;
+        summary.format.description = audio_file::describe(summary.format);
+        summary.format.notes.push_back("OUT holds more than 4 GiB of samples, more than a WAV file's sizes count, "
+                                       "so it is written as RF64 (WAV with 64-bit sizes); --format w64 gives W64");
+    }
     audio_file::requireWritableFormat(summary.format, request.outputPath, summary.sampleRate);
     summary.inputChannels = reader.info().channels;
 
@@ -88,7 +105,7 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
     settings.asym = request.asym;
     settings.automation = automation ? &*automation : nullptr;
 
-    const RenderedFile rendered = renderToFile(reader, request.outputPath, summary.format, *processor, settings);
+    const RenderedFile rendered = renderToFile(reader, target, request.outputPath, summary.format, *processor, settings);
     summary.frames = rendered.frames;
     summary.peak = rendered.peak;
     const bool integerOutput = summary.format.encoding == SampleEncoding::pcm16 ||
@@ -98,6 +115,10 @@ RenderSummary render(const RenderRequest& request, const ProcessorFactory& makeP
         messages << "note: " << rendered.samplesBeyondFullScale << " samples lie beyond full scale (peak "
                  << decibels(summary.peak) << ")"
                  << (integerOutput ? " and were clipped in OUT" : "; the float file keeps them") << "\n";
+    }
+    if (rendered.notANumber > 0) {
+        messages << "warning: the effect gave " << rendered.notANumber
+                 << " samples that are not a number (NaN); OUT holds them as 0 (silence)\n";
     }
     return summary;
 }

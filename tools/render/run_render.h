@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "audio_format.h"
+#include "file_checks.h"
 #include "render_loop.h"
 #include "render_request.h"
 #include "stereo_processor.h"
@@ -31,6 +32,7 @@ struct RenderedFile {
     std::int64_t frames = 0;
     double peak = 0.0;
     std::int64_t samplesBeyondFullScale = 0;
+    std::int64_t notANumber = 0;  // NaN samples written as 0 in integer output
 };
 
 // What every command that renders into a file shares, once its files are
@@ -39,8 +41,13 @@ struct RenderedFile {
 // or interrupted (Ctrl-C) render leaves nothing behind and an older output
 // as it was; a progress bar on a terminal. Throws RenderError or
 // audio_file::AudioFileError.
+// This form refuses an OUT that is not a regular file or is write-protected.
 RenderedFile renderToFile(AudioReader& reader, const std::string& outputPath, const audio_file::AudioFormat& format,
                           StereoProcessor& processor, const RenderSettings& settings);
+// This one writes to a target checkOutputTarget has approved.
+RenderedFile renderToFile(AudioReader& reader, const OutputTarget& target, const std::string& outputPath,
+                          const audio_file::AudioFormat& format, StereoProcessor& processor,
+                          const RenderSettings& settings);
 
 // The whole render: checks every file before it writes anything, then
 // renderToFile. Notes go to `messages`. Throws RenderError or AudioFileError.
