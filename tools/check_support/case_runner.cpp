@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <exception>
 
+#include "case_process.h"
 #include "command_error.h"
 
 namespace check_support {
@@ -17,18 +17,20 @@ void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std:
     }
 }
 
-int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected) {
+int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected,
+             double caseTimeLimitSeconds) {
     int passed = 0;
     int failed = 0;
+    bool gateFailed = false;
     for (const RunnableCase& checkCase : cases) {
         if (!selected.empty() && std::find(selected.begin(), selected.end(), checkCase.name) == selected.end()) continue;
         if (!checkCase.applies) continue;
+        if (gateFailed && !checkCase.standalone) continue;
         const auto started = std::chrono::steady_clock::now();
-        CaseResult result;
-        try {
-            result = checkCase.run();
-        } catch (const std::exception& error) {
-            result = CaseResult{false, std::string("stopped: ") + error.what()};
+        CaseResult result = runCaseInChild(checkCase.run, caseTimeLimitSeconds);
+        if (checkCase.gate && !result.passed) {
+            gateFailed = true;
+            result.figures += "; the cases that need a usable effect are left out";
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         (result.passed ? passed : failed) += 1;
