@@ -6,6 +6,7 @@
 
 #include "case_process.h"
 #include "command_error.h"
+#include "last_call.h"
 
 namespace check_support {
 
@@ -18,7 +19,7 @@ void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std:
 }
 
 int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected,
-             double caseTimeLimitSeconds) {
+             const RunSettings& settings) {
     int passed = 0;
     int failed = 0;
     bool gateFailed = false;
@@ -27,7 +28,7 @@ int runCases(std::span<const RunnableCase> cases, std::span<const std::string> s
         if (!checkCase.applies) continue;
         if (gateFailed && !checkCase.standalone) continue;
         const auto started = std::chrono::steady_clock::now();
-        CaseResult result = runCaseInChild(checkCase.run, caseTimeLimitSeconds);
+        CaseResult result = runCaseInChild(checkCase, settings);
         if (checkCase.gate && !result.passed) {
             gateFailed = true;
             result.figures += "; the cases that need a usable effect are left out";
@@ -40,6 +41,18 @@ int runCases(std::span<const RunnableCase> cases, std::span<const std::string> s
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
+}
+
+int answerCaseForParent(std::span<const RunnableCase> cases, std::string_view name) {
+    for (const RunnableCase& checkCase : cases) {
+        if (checkCase.name == name) {
+            prepareCaseChild();
+            useParentsLastCall();
+            sendVerdictToParent(runCaseHere(checkCase.run));
+            return 0;
+        }
+    }
+    throw tavelmorine::command_line::UsageError("there is no case named '" + std::string(name) + "'");
 }
 
 }  // namespace check_support

@@ -28,6 +28,15 @@ struct RunnableCase {
 // How long one case may run before its process is stopped and it fails.
 inline constexpr double kDefaultCaseTimeLimitSeconds = 60.0;
 
+struct RunSettings {
+    double caseTimeLimitSeconds = kDefaultCaseTimeLimitSeconds;
+    // Where the system has no fork (Windows), a case's process is this
+    // program started again with "--run-case NAME" added to its command
+    // line, which it must answer with answerCaseForParent. Programs that do
+    // not answer it run their cases in their own process there.
+    bool startsItselfForCases = false;
+};
+
 // Throws command_line::UsageError for the first of `selected` that names
 // none of the cases.
 void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std::string> selected);
@@ -42,6 +51,11 @@ void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std:
 // with what ended it. Then the totals, "N passed, M failed". Answers the exit
 // status: 0 when nothing failed.
 int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected,
-             double caseTimeLimitSeconds = kDefaultCaseTimeLimitSeconds);
+             const RunSettings& settings = {});
+
+// The started program's side of "--run-case NAME": runs that one case here
+// and hands its verdict to the runner that started it. Answers the exit
+// status.
+int answerCaseForParent(std::span<const RunnableCase> cases, std::string_view name);
 
 }  // namespace check_support

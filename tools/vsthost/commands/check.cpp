@@ -18,7 +18,7 @@ namespace vsthost {
 
 namespace {
 
-constexpr tavelmorine::command_line::AcceptedOption kCheckOptions[] = {{"--quick", false}, {"--case"}, {"--case-timeout"}};
+constexpr tavelmorine::command_line::AcceptedOption kCheckOptions[] = {{"--quick", false}, {"--case"}, {"--case-timeout"}, {"--run-case"}};
 
 int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     const auto parsed = tavelmorine::command_line::parseArguments(invocation.arguments, kCheckOptions);
@@ -26,7 +26,9 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     check::CheckContext context;
     context.pluginPath = parsed.paths[0];
     std::vector<std::string> only;
-    double caseTimeLimit = check_support::kDefaultCaseTimeLimitSeconds;
+    check_support::RunSettings settings;
+    settings.startsItselfForCases = true;
+    std::string childCase;
     for (const auto& [option, value] : parsed.options) {
         if (option == "--quick") {
             context.quick = true;
@@ -36,7 +38,11 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
                 throw tavelmorine::command_line::UsageError("--case-timeout takes a number of seconds above 0, not '" +
                                                             value + "'");
             }
-            caseTimeLimit = *seconds;
+            settings.caseTimeLimitSeconds = *seconds;
+        } else if (option == "--run-case") {
+            // Not in the help: how the check starts itself for one case
+            // where the system has no fork.
+            childCase = value;
         } else {
             only.push_back(value);
         }
@@ -48,9 +54,10 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     }
     check_support::requireKnownCases(cases, only);
     context.library = std::make_shared<PluginLibrary>(context.pluginPath);
+    if (!childCase.empty()) return check_support::answerCaseForParent(cases, childCase);
     std::printf("Checking %s%s\n", context.pluginPath.c_str(), context.quick ? " (quick)" : "");
     std::fflush(stdout);
-    return check_support::runCases(cases, only, caseTimeLimit);
+    return check_support::runCases(cases, only, settings);
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{
