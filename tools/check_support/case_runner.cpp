@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <exception>
 
+#include "case_process.h"
 #include "command_error.h"
+#include "last_call.h"
 
 namespace check_support {
 
@@ -17,18 +18,20 @@ void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std:
     }
 }
 
-int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected) {
+int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected,
+             const RunSettings& settings) {
     int passed = 0;
     int failed = 0;
+    bool gateFailed = false;
     for (const RunnableCase& checkCase : cases) {
         if (!selected.empty() && std::find(selected.begin(), selected.end(), checkCase.name) == selected.end()) continue;
         if (!checkCase.applies) continue;
+        if (gateFailed && !checkCase.standalone) continue;
         const auto started = std::chrono::steady_clock::now();
-        CaseResult result;
-        try {
-            result = checkCase.run();
-        } catch (const std::exception& error) {
-            result = CaseResult{false, std::string("stopped: ") + error.what()};
+        CaseResult result = runCaseInChild(checkCase, settings);
+        if (checkCase.gate && !result.passed) {
+            gateFailed = true;
+            result.figures += "; the cases that need a usable effect are left out";
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         (result.passed ? passed : failed) += 1;
@@ -38,6 +41,18 @@ int runCases(std::span<const RunnableCase> cases, std::span<const std::string> s
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
+}
+
+int answerCaseForParent(std::span<const RunnableCase> cases, std::string_view name) {
+    for (const RunnableCase& checkCase : cases) {
+        if (checkCase.name == name) {
+            prepareCaseChild();
+            useParentsLastCall();
+            sendVerdictToParent(runCaseHere(checkCase.run));
+            return 0;
+        }
+    }
+    throw tavelmorine::command_line::UsageError("there is no case named '" + std::string(name) + "'");
 }
 
 }  // namespace check_support

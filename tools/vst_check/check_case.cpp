@@ -9,7 +9,7 @@ namespace {
 // Addresses only, so the table is fixed before any code runs, whatever the
 // order the case files were linked in.
 constexpr const CheckCase* kCases[] = {
-    &kOpenCloseCyclesCase, &kOldHostGetsNullCase, &kAEffectValuesCase,     &kFreshThreadSeedsCase,
+    &kUsableEffectCase,    &kOpenCloseCyclesCase, &kOldHostGetsNullCase, &kAEffectValuesCase,     &kFreshThreadSeedsCase,
     &kProcessingGridCase,  &kBlockPartitionCase,  &kMatchesCoreCase,       &kParameterCase,
     &kStateCase,           &kChunkMemoryCase,     &kProgramRequestsCase,   &kTextBoundsCase,
     &kDisplayCase,         &kCanDoCase,           &kBaseAnswersCase,       &kThreadsCase,

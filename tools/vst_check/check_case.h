@@ -30,6 +30,11 @@ struct CheckCase {
     // False where the case means nothing for this build (e.g. the stack
     // check outside 32-bit Windows); such cases are not run.
     bool (*applies)() = nullptr;
+    // The first case: whether the effect can be driven at all. When it
+    // fails, only the standalone cases (those that look at the file and
+    // check what they can of an unusable effect) still run.
+    bool gate = false;
+    bool standalone = false;
 };
 
 // Every case, in the order a reader expects: lifecycle first, then audio,

@@ -7,6 +7,7 @@
 
 #include "fpu_control.h"
 #include "host_callback.h"
+#include "last_call.h"
 #include "realtime_monitor.h"
 #include "stack_check.h"
 
@@ -120,6 +121,7 @@ template <typename Result, typename... Arguments>
 CallOutcome auditedCall(const CallName& call, Result(VSTCALLBACK* function)(Arguments...), bool isProcess,
                         Arguments... arguments) {
     CallOutcome outcome;
+    check_support::noteLastCall(call.name, call.isDispatch ? call.opcode : -1);
     calls.fetch_add(1, std::memory_order_relaxed);
     const check_support::FpuControl before = check_support::readFpuControl();
     const bool watched = isProcess || watchingEveryCall.load(std::memory_order_relaxed);

@@ -34,6 +34,10 @@ PluginInstance::PluginInstance(std::shared_ptr<PluginLibrary> library, VstPlugin
         throw HostError(library_->path() + " is not a VST 2.4 plug-in: its entry point returned a record " +
                         "without the VST mark");
     }
+    if (effect_->dispatcher == nullptr) {
+        effect_ = nullptr;
+        throw HostError(library_->path() + ": the plug-in's effect record has no dispatcher");
+    }
     dispatch(effOpen);
 }
 

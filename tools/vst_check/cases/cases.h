@@ -5,6 +5,7 @@
 // The cases, one file each in this folder; check_case.cpp lists them in order.
 namespace vsthost::check {
 
+extern const CheckCase kUsableEffectCase;
 extern const CheckCase kOpenCloseCyclesCase;
 extern const CheckCase kOldHostGetsNullCase;
 extern const CheckCase kAEffectValuesCase;

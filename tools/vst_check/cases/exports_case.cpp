@@ -11,6 +11,7 @@
 #include "checker_audit.h"
 #include "effect_expectations.h"
 #include "plugin_instance.h"
+#include "usable_effect.h"
 
 namespace vsthost::check {
 
@@ -70,9 +71,14 @@ CaseResult runExports(CheckContext& context) {
     void* loadedEntry = context.library->findExport("VSTPluginMain");
     void* loadedLegacy = context.library->findExport("main");
     const bool loadedOne = loadedEntry != nullptr && loadedEntry == loadedLegacy;
-    const std::string problem = loadedLegacy != nullptr
+    // An effect that cannot be driven is usable-effect's failure; the
+    // tables are still checked.
+    const std::string unusable =
+        loadedLegacy != nullptr ? unusableEffectProblem(reinterpret_cast<VstPluginMainProc>(loadedLegacy)) : "";
+    const std::string problem = loadedLegacy == nullptr ? std::string("main is not found in the loaded library")
+                                : unusable.empty()
                                     ? oldNameProblem(context.library, reinterpret_cast<VstPluginMainProc>(loadedLegacy))
-                                    : std::string("main is not found in the loaded library");
+                                    : std::string();
 
     char figures[800];
     std::snprintf(figures, sizeof figures, "%s exports [%s]%s; imports [%s]%s%s%s; loaded, %s; %s",
@@ -80,7 +86,9 @@ CaseResult runExports(CheckContext& context) {
                   oneAddress ? " at one address" : (exactlyTwo ? " at DIFFERENT addresses" : ""), libraries.c_str(),
                   foreign.empty() ? "" : "; not system DLLs: ", foreign.c_str(),
                   importsRead ? "" : "; no KERNEL32 import read", loadedOne ? "one function" : "TWO FUNCTIONS",
-                  problem.empty() ? "main makes independent instances" : problem.c_str());
+                  !problem.empty()    ? problem.c_str()
+                  : unusable.empty() ? "main makes independent instances"
+                                     : "no instances tried (the effect is not usable)");
     return passIf(exactlyTwo && oneAddress && foreign.empty() && importsRead && loadedOne && problem.empty(), figures);
 }
 
@@ -89,6 +97,6 @@ CaseResult runExports(CheckContext& context) {
 const CheckCase kExportsCase{
     "exports",
     "exactly VSTPluginMain and main, one function; DLLs import system DLLs only; main makes independent instances",
-    runExports};
+    runExports, nullptr, false, true};
 
 }  // namespace vsthost::check
