@@ -1,6 +1,8 @@
 // The one seam between our Audio Unit classes and the system: on macOS the
-// real frameworks, elsewhere the stand-ins of sdk/macos_on_linux (built for Linux only), which carry the same
-// names and C signatures. Nothing else in sdk/au or au/ includes a system
+// frameworks (Apple's on a Mac with its SDK, the declarations of
+// sdk/macos_frameworks in the cross build), elsewhere the Linux stand-ins of
+// sdk/macos_on_linux, which include those same declarations and add what the
+// Linux library needs. Nothing else in sdk/au or au/ includes a system
 // header of the audio interfaces.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The AudioUnit framework's C calls by which hosts (and units pulling from a
 // connected unit) reach a unit: each packs its arguments into
 // ComponentParameters and dispatches through the Component Manager.
+// AudioUnitRender is declared with the component interface.
 #pragma once
 
 #include "audio_unit_types.h"
@@ -21,7 +22,5 @@ OSStatus AudioUnitSetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUni
                                AudioUnitElement element, AudioUnitParameterValue value, UInt32 bufferOffsetInFrames);
 OSStatus AudioUnitScheduleParameters(AudioUnit unit, const AudioUnitParameterEvent* events, UInt32 count);
 OSStatus AudioUnitReset(AudioUnit unit, AudioUnitScope scope, AudioUnitElement element);
-OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFlags, const AudioTimeStamp* inTimeStamp,
-                         UInt32 inOutputBusNumber, UInt32 inNumberFrames, AudioBufferList* ioData);
 
 }  // extern "C"

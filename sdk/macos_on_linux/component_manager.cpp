@@ -6,30 +6,32 @@
 #include <new>
 
 namespace {
-// Both records start with a tag so that calls which accept either can tell them apart.
-enum class RecordKind : UInt32 { component = 0x636f6d70, instance = 0x696e7374 };
-}  // namespace
 
-struct ComponentRecord {
+// What a Component and a ComponentInstance point at here. Both records start
+// with a tag so that calls which accept either can tell them apart.
+enum class RecordKind : UInt32 { component = 0x636f6d70, instance = 0x696e7374 };
+
+struct RegisteredComponent {
     RecordKind kind;
     ComponentDescription description;
     ComponentRoutineUPP entry;
 };
 
-struct ComponentInstanceRecord {
+struct OpenInstance {
     RecordKind kind;
     Component component;
     Handle storage;
 };
 
-namespace {
+RegisteredComponent* registered(Component component) { return reinterpret_cast<RegisteredComponent*>(component); }
+OpenInstance* opened(ComponentInstance instance) { return reinterpret_cast<OpenInstance*>(instance); }
 
 ComponentResult callInstance(ComponentInstance instance, SInt16 what) {
     ComponentParameters params{};
     params.what = what;
     params.paramSize = 0;
     params.params[0] = reinterpret_cast<long>(instance);
-    return instance->component->entry(&params, instance->storage);
+    return registered(opened(instance)->component)->entry(&params, opened(instance)->storage);
 }
 
 }  // namespace
@@ -39,40 +41,42 @@ extern "C" {
 Component RegisterComponent(ComponentDescription* description, ComponentRoutineUPP entry, SInt16, Handle, Handle,
                             Handle) {
     if (description == nullptr || entry == nullptr) return nullptr;
-    auto* component = new (std::nothrow) ComponentRecord{RecordKind::component, *description, entry};
-    return component;
+    auto* component = new (std::nothrow) RegisteredComponent{RecordKind::component, *description, entry};
+    return reinterpret_cast<Component>(component);
 }
 
 OSErr UnregisterComponent(Component component) {
-    if (component == nullptr || component->kind != RecordKind::component) return static_cast<OSErr>(badComponentInstance);
-    delete component;
+    if (component == nullptr || registered(component)->kind != RecordKind::component)
+        return static_cast<OSErr>(badComponentInstance);
+    delete registered(component);
     return noErr;
 }
 
 OSErr GetComponentInfo(Component component, ComponentDescription* description, Handle, Handle, Handle) {
     if (component == nullptr) return paramErr;
-    if (reinterpret_cast<ComponentInstanceRecord*>(component)->kind == RecordKind::instance)
-        component = reinterpret_cast<ComponentInstanceRecord*>(component)->component;
-    if (component->kind != RecordKind::component) return paramErr;
-    if (description) *description = component->description;
+    if (reinterpret_cast<OpenInstance*>(component)->kind == RecordKind::instance)
+        component = reinterpret_cast<OpenInstance*>(component)->component;
+    if (registered(component)->kind != RecordKind::component) return paramErr;
+    if (description) *description = registered(component)->description;
     return noErr;
 }
 
 OSErr OpenAComponent(Component component, ComponentInstance* instance) {
-    if (instance == nullptr || component == nullptr || component->kind != RecordKind::component) return paramErr;
+    if (instance == nullptr || component == nullptr || registered(component)->kind != RecordKind::component)
+        return paramErr;
     *instance = nullptr;
-    auto* record = new (std::nothrow) ComponentInstanceRecord{RecordKind::instance, component, nullptr};
+    auto* record = new (std::nothrow) OpenInstance{RecordKind::instance, component, nullptr};
     if (record == nullptr) return memFullErr;
     ComponentParameters params{};
     params.what = kComponentOpenSelect;
     params.paramSize = sizeof(long);
     params.params[0] = reinterpret_cast<long>(record);
-    const ComponentResult result = component->entry(&params, nullptr);
+    const ComponentResult result = registered(component)->entry(&params, nullptr);
     if (result != noErr) {
         delete record;
         return static_cast<OSErr>(result);
     }
-    *instance = record;
+    *instance = reinterpret_cast<ComponentInstance>(record);
     return noErr;
 }
 
@@ -82,30 +86,31 @@ ComponentInstance OpenComponent(Component component) {
 }
 
 OSErr CloseComponent(ComponentInstance instance) {
-    if (instance == nullptr || instance->kind != RecordKind::instance) return static_cast<OSErr>(badComponentInstance);
+    if (instance == nullptr || opened(instance)->kind != RecordKind::instance)
+        return static_cast<OSErr>(badComponentInstance);
     const ComponentResult result = callInstance(instance, kComponentCloseSelect);
-    delete instance;
+    delete opened(instance);
     return static_cast<OSErr>(result);
 }
 
 long GetComponentVersion(ComponentInstance instance) {
-    if (instance == nullptr || instance->kind != RecordKind::instance) return badComponentInstance;
+    if (instance == nullptr || opened(instance)->kind != RecordKind::instance) return badComponentInstance;
     return callInstance(instance, kComponentVersionSelect);
 }
 
 ComponentResult CallComponentDispatch(ComponentParameters* params) {
     if (params == nullptr) return paramErr;
     auto* instance = reinterpret_cast<ComponentInstance>(params->params[0]);
-    if (instance == nullptr || instance->kind != RecordKind::instance) return badComponentInstance;
-    return instance->component->entry(params, instance->storage);
+    if (instance == nullptr || opened(instance)->kind != RecordKind::instance) return badComponentInstance;
+    return registered(opened(instance)->component)->entry(params, opened(instance)->storage);
 }
 
 void SetComponentInstanceStorage(ComponentInstance instance, Handle storage) {
-    if (instance && instance->kind == RecordKind::instance) instance->storage = storage;
+    if (instance && opened(instance)->kind == RecordKind::instance) opened(instance)->storage = storage;
 }
 
 Handle GetComponentInstanceStorage(ComponentInstance instance) {
-    return instance && instance->kind == RecordKind::instance ? instance->storage : nullptr;
+    return instance && opened(instance)->kind == RecordKind::instance ? opened(instance)->storage : nullptr;
 }
 
 }  // extern "C"

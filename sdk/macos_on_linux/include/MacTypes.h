@@ -1,5 +1,6 @@
 // Basic types of the macOS system interfaces, for the Linux stand-in of the
-// system libraries. Sizes follow the LP64 macOS ABI.
+// system libraries: the MacTypes.h that the framework declarations of
+// sdk/macos_frameworks include. Sizes follow the LP64 macOS ABI.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +26,7 @@ typedef UInt32 OSType;    // four-character code, first character most significa
 typedef char* Ptr;
 typedef Ptr* Handle;
 
-enum : OSStatus {
-    noErr = 0,
-    unimpErr = -4,
-    paramErr = -50,
-    memFullErr = -108,
-};
+enum : OSStatus { noErr = 0 };  // the other classic codes are CoreServices'
 
 }  // extern "C"
 
