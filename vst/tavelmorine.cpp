@@ -45,9 +45,6 @@ Tavelmorine::Tavelmorine(audioMasterCallback master)
     canProcessReplacing(true);
     canDoubleReplacing(true);
     programsAreChunks(true);
-    // Under the lock already, so a thread library that sets the lock up on
-    // first use does it now, not in a host's later request.
-    const std::lock_guard<std::mutex> lock(programNameMutex);
     copyBoundedString(programName, product::vst::kDefaultProgramName, kVstMaxProgNameLen);
 }
 
@@ -75,12 +72,12 @@ float Tavelmorine::getParameter(VstInt32 index) {
 }
 
 void Tavelmorine::setProgramName(char* name) {
-    const std::lock_guard<std::mutex> lock(programNameMutex);
+    const std::lock_guard<tavelmorine::SpinLock> lock(programNameLock);
     copyBoundedString(programName, name, kVstMaxProgNameLen);
 }
 
 void Tavelmorine::getProgramName(char* name) {
-    const std::lock_guard<std::mutex> lock(programNameMutex);
+    const std::lock_guard<tavelmorine::SpinLock> lock(programNameLock);
     copyBoundedString(name, programName, textLimit(effGetProgramName));
 }
 

@@ -7,6 +7,7 @@
 
 #include "audioeffectx.h"
 #include "chunk_store.h"
+#include "spin_lock.h"
 #include "core/channel_state.h"
 
 // The asymmetric saturation as a VST 2.4 effect: one parameter, Asym, two
@@ -45,9 +46,8 @@ public:
 
 private:
     // Hosts may read and rename the program from two threads at once, as
-    // they may save from two: neither is an audio-thread call, so a lock
-    // costs nothing that matters.
-    std::mutex programNameMutex;
+    // they may save from two.
+    tavelmorine::SpinLock programNameLock;
     char programName[kVstMaxProgNameLen + 1];
     // Transparent comparison: a host's text is looked up without a copy.
     std::set<std::string, std::less<>> canDoSet;

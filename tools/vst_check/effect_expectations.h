@@ -189,8 +189,9 @@ inline constexpr ChunkFixture kChunkFixtures[] = {
 };
 
 // Every save hands out a new block; however often a host saves, at most
-// this many stay alive.
-inline constexpr std::uint64_t kChunkBlocksAlive = 2;
+// this many stay alive (enough that two threads saving at once never read a
+// block the other's save freed).
+inline constexpr std::uint64_t kChunkBlocksAlive = 8;
 
 // ---- Audio
 
