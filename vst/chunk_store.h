@@ -1,17 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "spin_lock.h"
 
 namespace tavelmorine {
 
 // The state chunk blocks an effect hands to its host. Hosts read a chunk
-// after the call and never free it, so the effect keeps the newest blocks
-// alive and frees older ones as new ones go out: memory stays bounded
-// however often a host saves. A block lives through the next seven saves,
-// from any thread, so a host that saves from two threads at once never reads
-// a block the other thread's save has freed. Any thread, any number at once.
+// after the call and never free it, so the effect keeps each saving
+// thread's newest blocks alive and frees that thread's older ones as new
+// ones go out: memory stays bounded however often a host saves. A thread's
+// block lives until the same thread saves twice more, so a host that saves
+// from two threads at once never reads a block the other thread's save has
+// freed. Any thread, any number at once.
 class ChunkStore {
 public:
     ChunkStore() = default;
@@ -23,15 +25,25 @@ public:
     // distinct from every block still alive; null when memory runs out.
     void* handOut(const void* source, std::size_t byteCount) noexcept;
 
-    // Blocks alive at most: the newest, still being read, the one before
-    // (hosts save the bank and the program one after the other), and room
-    // for saves that other threads make meanwhile.
-    static constexpr int kBlocksKept = 8;
+    // Blocks alive per saving thread at most: the newest, still being read,
+    // and the one before, for hosts that save the bank and the program one
+    // after the other.
+    static constexpr int kBlocksKept = 2;
+    // Saving threads remembered; past that the longest idle one's blocks go.
+    static constexpr int kThreadsKept = 8;
 
 private:
+    struct ThreadBlocks {
+        std::uintptr_t saver = 0;
+        std::uint64_t lastSave = 0;  // 0: never used
+        void* blocks[kBlocksKept] = {};
+        int oldest = 0;
+    };
+    ThreadBlocks& blocksOf(std::uintptr_t saver);
+
     SpinLock lock_;
-    void* blocks_[kBlocksKept] = {};
-    int oldest_ = 0;
+    ThreadBlocks threads_[kThreadsKept];
+    std::uint64_t saves_ = 0;
 };
 
 }  // namespace tavelmorine

@@ -188,10 +188,9 @@ inline constexpr ChunkFixture kChunkFixtures[] = {
     {{0x01, 0x00, 0x80, 0xFF}, 0x3F000000u},  // a negative signalling NaN, likewise
 };
 
-// Every save hands out a new block; however often a host saves, at most
-// this many stay alive (enough that two threads saving at once never read a
-// block the other's save freed).
-inline constexpr std::uint64_t kChunkBlocksAlive = 8;
+// Every save hands out a new block; however often a host saves from one
+// thread, at most this many stay alive.
+inline constexpr std::uint64_t kChunkBlocksAlive = 2;
 
 // ---- Audio
 
