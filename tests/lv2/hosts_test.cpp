@@ -26,7 +26,7 @@ const std::string kManifest = (kBundle / "manifest.ttl").string();
 const std::string kData = (kBundle / (std::string(info::kEffectName) + ".ttl")).string();
 
 // lilv finds bundles in the directories of LV2_PATH: the build's holds this
-// bundle and the core specification, and nothing else.
+// bundle and Debian's core.lv2 bundle, and nothing else.
 const std::string kLv2Path = TEST_LV2_PATH;
 
 CommandResult runWithLv2Path(std::vector<std::string> arguments) {

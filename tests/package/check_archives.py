@@ -62,7 +62,7 @@ class Context:
         self.input_wav = self.work_dir / "input.wav"
         float_wav.write_test_signal(self.input_wav)
         self.input = float_wav.read_samples(self.input_wav)
-        # lilv finds the class names in the core specification; give it that
+        # lilv finds the class names in Debian's core.lv2 bundle; give it that
         # bundle alone beside the archive's.
         self.lv2_core_dir = self.work_dir / "lv2-core"
         self.lv2_core_dir.mkdir()
