@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-19 libgtest-dev libbenchmark-dev
+packages=(cmake ninja-build pkgconf g++ clang libclang-rt-14-dev clang-19 libgtest-dev libbenchmark-dev
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
           libsndfile1-dev sox espeak-ng python3 python3-numpy python3-matplotlib
           binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 valgrind
