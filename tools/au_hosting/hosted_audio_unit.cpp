@@ -43,23 +43,24 @@ OSStatus HostedAudioUnit::restoreClassInfo(CFPropertyListRef state) {
     return setProperty(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state);
 }
 
+AudioStreamBasicDescription canonicalFormat(double sampleRate, UInt32 channels) {
+    AudioStreamBasicDescription format{};
+    format.mSampleRate = sampleRate;
+    format.mFormatID = kAudioFormatLinearPCM;
+    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
+    format.mBytesPerPacket = 4;
+    format.mFramesPerPacket = 1;
+    format.mBytesPerFrame = 4;
+    format.mChannelsPerFrame = channels;
+    format.mBitsPerChannel = 32;
+    return format;
+}
+
 OSStatus HostedAudioUnit::setFormats(double sampleRate, UInt32 inputChannels, UInt32 outputChannels) {
-    auto canonical = [sampleRate](UInt32 channels) {
-        AudioStreamBasicDescription format{};
-        format.mSampleRate = sampleRate;
-        format.mFormatID = kAudioFormatLinearPCM;
-        format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
-        format.mBytesPerPacket = 4;
-        format.mFramesPerPacket = 1;
-        format.mBytesPerFrame = 4;
-        format.mChannelsPerFrame = channels;
-        format.mBitsPerChannel = 32;
-        return format;
-    };
     if (OSStatus result =
-            setProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, canonical(inputChannels)))
+            setProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, canonicalFormat(sampleRate, inputChannels)))
         return result;
-    return setProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, canonical(outputChannels));
+    return setProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, canonicalFormat(sampleRate, outputChannels));
 }
 
 OSStatus HostedAudioUnit::setBypass(bool bypass) {

@@ -10,6 +10,10 @@
 
 namespace auhost {
 
+// The canonical format of an effect unit's buses: 32-bit float in native
+// byte order, one buffer per channel.
+AudioStreamBasicDescription canonicalFormat(double sampleRate, UInt32 channels);
+
 class HostedAudioUnit {
 public:
     static OSStatus open(const LoadedComponent& component, std::unique_ptr<HostedAudioUnit>& unit);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 // Sees the heap and lock calls made in this process. A thread marked as
@@ -49,6 +50,28 @@ public:
     WatchedScope(const WatchedScope&) = delete;
     WatchedScope& operator=(const WatchedScope&) = delete;
 };
+
+// Whether a zero can be trusted: on Linux an allocation this thread makes
+// while watched must be counted. Windows sees the hooked module's imports
+// only, so there it answers true and the count of hooked imports is the
+// proof.
+inline bool countsAreLive() {
+#if defined(_WIN32)
+    return true;
+#else
+    void* (*volatile allocate)(std::size_t) = &std::malloc;
+    resetCounts();
+    void* block = nullptr;
+    {
+        WatchedScope watched;
+        block = allocate(24);
+    }
+    std::free(block);
+    const bool seen = counts().allocations == 1;
+    resetCounts();
+    return seen;
+#endif
+}
 
 #if !defined(_WIN32)
 // Every thread's allocations since the program started (with a sanitizer:

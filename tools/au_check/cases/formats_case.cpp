@@ -13,19 +13,6 @@ namespace auhost::check {
 
 namespace {
 
-AudioStreamBasicDescription canonical(double rate, UInt32 channels) {
-    AudioStreamBasicDescription format{};
-    format.mSampleRate = rate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = 4;
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = channels;
-    format.mBitsPerChannel = 32;
-    return format;
-}
-
 struct Offer {
     const char* what;
     AudioStreamBasicDescription format;
@@ -34,21 +21,21 @@ struct Offer {
 
 std::vector<Offer> offers() {
     std::vector<Offer> list = {
-        {"stereo 44100", canonical(44100, 2), true},
-        {"stereo 96000", canonical(96000, 2), true},
-        {"mono 48000", canonical(48000, 1), true},
-        {"six channels", canonical(48000, 6), true},
+        {"stereo 44100", canonicalFormat(44100, 2), true},
+        {"stereo 96000", canonicalFormat(96000, 2), true},
+        {"mono 48000", canonicalFormat(48000, 1), true},
+        {"six channels", canonicalFormat(48000, 6), true},
     };
-    AudioStreamBasicDescription interleaved = canonical(44100, 2);
+    AudioStreamBasicDescription interleaved = canonicalFormat(44100, 2);
     interleaved.mFormatFlags = kAudioFormatFlagsNativeFloatPacked;
     interleaved.mBytesPerFrame = interleaved.mBytesPerPacket = 8;
     list.push_back({"interleaved float", interleaved, false});
-    AudioStreamBasicDescription integer = canonical(44100, 2);
+    AudioStreamBasicDescription integer = canonicalFormat(44100, 2);
     integer.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
     integer.mBitsPerChannel = 16;
     integer.mBytesPerFrame = integer.mBytesPerPacket = 2;
     list.push_back({"16-bit integer", integer, false});
-    AudioStreamBasicDescription wide = canonical(44100, 2);
+    AudioStreamBasicDescription wide = canonicalFormat(44100, 2);
     wide.mBitsPerChannel = 64;
     wide.mBytesPerFrame = wide.mBytesPerPacket = 8;
     list.push_back({"64-bit float", wide, false});

@@ -18,23 +18,8 @@ bool monitorAvailable() {
     return realtime_monitor::available(reason);
 }
 
-// The counters are live: this thread's own allocation is seen.
-bool monitorSeesAllocation() {
-    void* (*volatile allocate)(std::size_t) = &std::malloc;
-    realtime_monitor::resetCounts();
-    void* block = nullptr;
-    {
-        realtime_monitor::WatchedScope watched;
-        block = allocate(24);
-    }
-    std::free(block);
-    const bool seen = realtime_monitor::counts().allocations == 1;
-    realtime_monitor::resetCounts();
-    return seen;
-}
-
 CaseResult runRealtime(CheckContext& context) {
-    const bool live = monitorSeesAllocation();
+    const bool live = realtime_monitor::countsAreLive();
     DrivenUnit driven(*context.component);
     if (OSStatus result = driven.start(expected::kRaisedMaximumFrames))
         return passIf(false, "initialize answered " + std::to_string(result));

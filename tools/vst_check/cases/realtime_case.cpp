@@ -18,29 +18,9 @@ bool monitorAvailable() {
     return realtime_monitor::available(reason);
 }
 
-// Proves the counters are live before trusting a zero: on Linux the host's
-// own allocation on a watched thread must be seen.
-bool monitorSeesHostAllocation() {
-#if defined(_WIN32)
-    return true;  // the hooks sit in the plug-in's imports only; see hooked imports
-#else
-    void* (*volatile allocate)(std::size_t) = &std::malloc;
-    realtime_monitor::resetCounts();
-    void* block = nullptr;
-    {
-        realtime_monitor::WatchedScope watched;
-        block = allocate(24);
-    }
-    std::free(block);
-    const bool seen = realtime_monitor::counts().allocations == 1;
-    realtime_monitor::resetCounts();
-    return seen;
-#endif
-}
-
 CaseResult runRealtime(CheckContext& context) {
     const int hooked = realtime_monitor::attach(reinterpret_cast<const void*>(context.library->entry()));
-    const bool live = monitorSeesHostAllocation();
+    const bool live = realtime_monitor::countsAreLive();
     realtime_monitor::resetCounts();
     resetAuditFigures();
     const GridReport grid = runProcessingGrid(context.library, context.quick);
