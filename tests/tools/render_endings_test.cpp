@@ -110,12 +110,23 @@ protected:
     int ready[2] = {-1, -1};
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerOwnsFaultSignals = true;
+#else
+constexpr bool kSanitizerOwnsFaultSignals = false;
+#endif
+
 TEST_F(RenderEndings, ProcessKilledBySignalLeavesNothing) {
     const int signals[] = {SIGKILL, SIGQUIT, SIGABRT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE};
     for (const int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
         const int status = renderEndingWith(signal);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        // AddressSanitizer may take a fault signal itself, report it and
+        // exit; the process still ends as a failure and leaves no file.
+        const bool sanitizerEnded = kSanitizerOwnsFaultSignals &&
+                                    (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE) &&
+                                    WIFEXITED(status) && WEXITSTATUS(status) != 0;
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || sanitizerEnded) << "status " << status;
         expectOnlyTheOldOutput();
     }
 }
