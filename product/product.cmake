@@ -81,6 +81,15 @@ macro(_tavelmorine_publish name value)
     set(TAVELMORINE_${name} "${value}" PARENT_SCOPE)
 endmacro()
 
+# Pairs of NAME and the variable holding its value.
+macro(_tavelmorine_publish_all)
+    set(_tavelmorine_pairs ${ARGN})
+    while(_tavelmorine_pairs)
+        list(POP_FRONT _tavelmorine_pairs _tavelmorine_name _tavelmorine_variable)
+        _tavelmorine_publish(${_tavelmorine_name} "${${_tavelmorine_variable}}")
+    endwhile()
+endmacro()
+
 function(tavelmorine_read_product)
     cmake_parse_arguments(ARG "" "VERSION;OUTPUT_DIR;DESCRIPTION" "" ${ARGN})
     set(json_path ${TAVELMORINE_PRODUCT_DIR}/product.json)
@@ -250,57 +259,37 @@ function(tavelmorine_read_product)
     set(au_name "${vendor}: ${name}")
     set(bundle_identifier "com.${vendor}.audiounit.${name}")
 
-    _tavelmorine_publish(NAME "${name}")
-    _tavelmorine_publish(VENDOR "${vendor}")
-    _tavelmorine_publish(PRODUCT "${product}")
-    _tavelmorine_publish(DESCRIPTION "${description}")
-    _tavelmorine_publish(DESCRIPTION_LITERAL "${description_literal}")
-    _tavelmorine_publish(LICENCE "${licence}")
-    _tavelmorine_publish(LICENCE_URI "https://spdx.org/licenses/${licence}")
-    _tavelmorine_publish(MAINTAINER "${maintainer}")
-    _tavelmorine_publish(MAINTAINER_LITERAL "${maintainer_literal}")
-    _tavelmorine_publish(VERSION "${ARG_VERSION}")
-    _tavelmorine_publish(VERSION_MAJOR ${major})
-    _tavelmorine_publish(VERSION_MINOR ${minor})
-    _tavelmorine_publish(VERSION_PATCH ${patch})
-    _tavelmorine_publish(PARAMETER_COUNT ${parameter_count})
-    _tavelmorine_publish(PARAMETER_ROWS "${parameter_rows}")
-    _tavelmorine_publish(PARAMETER_INDICES "${parameter_indices}")
-    _tavelmorine_publish(PARAMETER_LITERALS "${parameter_literals}")
-    _tavelmorine_publish(CHUNK_SIZE ${chunk_size})
-    _tavelmorine_publish(VST_UNIQUE_ID ${unique_id})
-    _tavelmorine_publish(VST_UNIQUE_ID_TEXT "${unique_id_text}")
-    _tavelmorine_publish(VST_VERSION ${vst_version})
-    _tavelmorine_publish(VST_PROGRAM_NAME "${program_name_literal}")
-    _tavelmorine_publish(VST_CAN_DO "${can_do_CPP}")
-    _tavelmorine_publish(VST_ENTRY_POINTS "${vst_entries}")
-    _tavelmorine_publish(VST_ENTRY_POINTS_CPP "${vst_entries_CPP}")
-    _tavelmorine_publish(VST_INPUTS ${vst_inputs})
-    _tavelmorine_publish(VST_OUTPUTS ${vst_outputs})
-    _tavelmorine_publish(AU_TYPE "${au_type_text}")
-    _tavelmorine_publish(AU_SUBTYPE "${au_subtype_text}")
-    _tavelmorine_publish(AU_MANUFACTURER "${au_manufacturer_text}")
-    _tavelmorine_publish(AU_TYPE_CODE ${au_type})
-    _tavelmorine_publish(AU_SUBTYPE_CODE ${au_subtype})
-    _tavelmorine_publish(AU_MANUFACTURER_CODE ${au_manufacturer})
-    _tavelmorine_publish(AU_NAME "${au_name}")
-    _tavelmorine_publish(AU_VERSION ${au_version})
-    _tavelmorine_publish(AU_VERSION_DECIMAL ${au_version_decimal})
-    _tavelmorine_publish(AU_ENTRY "${au_entry}")
-    _tavelmorine_publish(AU_BUNDLE "${au_bundle}")
-    _tavelmorine_publish(BUNDLE_IDENTIFIER "${bundle_identifier}")
-    _tavelmorine_publish(PARAMETER_SYMBOLS "${parameter_symbols}")
-    _tavelmorine_publish(PARAMETER_NAMES "${parameter_names}")
-    _tavelmorine_publish(PARAMETER_MINIMA "${parameter_minima}")
-    _tavelmorine_publish(PARAMETER_MAXIMA "${parameter_maxima}")
-    _tavelmorine_publish(PARAMETER_DEFAULTS "${parameter_defaults}")
-    _tavelmorine_publish(LV2_URI "${lv2_uri}")
-    _tavelmorine_publish(LV2_CLASS "${lv2_class}")
-    _tavelmorine_publish(LV2_MINOR_VERSION ${lv2_minor_version})
-    _tavelmorine_publish(LV2_MICRO_VERSION ${lv2_micro_version})
-    _tavelmorine_publish(CLAP_ID "${clap_id}")
-    _tavelmorine_publish(CLAP_FEATURES "${clap_features}")
-    _tavelmorine_publish(CLAP_FEATURES_CPP "${clap_features_CPP}")
+    set(licence_uri "https://spdx.org/licenses/${licence}")
+
+    # Every fact the build uses, published as TAVELMORINE_<NAME> from the
+    # variable computed above.
+    _tavelmorine_publish_all(
+        # the product
+        NAME name VENDOR vendor PRODUCT product DESCRIPTION description
+        DESCRIPTION_LITERAL description_literal LICENCE licence LICENCE_URI licence_uri
+        MAINTAINER maintainer MAINTAINER_LITERAL maintainer_literal
+        # the version
+        VERSION ARG_VERSION VERSION_MAJOR major VERSION_MINOR minor VERSION_PATCH patch
+        # the parameters and the chunk
+        PARAMETER_COUNT parameter_count PARAMETER_ROWS parameter_rows
+        PARAMETER_INDICES parameter_indices PARAMETER_LITERALS parameter_literals
+        PARAMETER_SYMBOLS parameter_symbols PARAMETER_NAMES parameter_names
+        PARAMETER_MINIMA parameter_minima PARAMETER_MAXIMA parameter_maxima
+        PARAMETER_DEFAULTS parameter_defaults CHUNK_SIZE chunk_size
+        # VST 2.4
+        VST_UNIQUE_ID unique_id VST_UNIQUE_ID_TEXT unique_id_text VST_VERSION vst_version
+        VST_PROGRAM_NAME program_name_literal VST_CAN_DO can_do_CPP VST_ENTRY_POINTS vst_entries
+        VST_ENTRY_POINTS_CPP vst_entries_CPP VST_INPUTS vst_inputs VST_OUTPUTS vst_outputs
+        # Audio Unit
+        AU_TYPE au_type_text AU_SUBTYPE au_subtype_text AU_MANUFACTURER au_manufacturer_text
+        AU_TYPE_CODE au_type AU_SUBTYPE_CODE au_subtype AU_MANUFACTURER_CODE au_manufacturer
+        AU_NAME au_name AU_VERSION au_version AU_VERSION_DECIMAL au_version_decimal
+        AU_ENTRY au_entry AU_BUNDLE au_bundle BUNDLE_IDENTIFIER bundle_identifier
+        # LV2 and CLAP
+        LV2_URI lv2_uri LV2_CLASS lv2_class LV2_MINOR_VERSION lv2_minor_version
+        LV2_MICRO_VERSION lv2_micro_version CLAP_ID clap_id CLAP_FEATURES clap_features
+        CLAP_FEATURES_CPP clap_features_CPP
+    )
 
     set(out ${ARG_OUTPUT_DIR})
     configure_file(${TAVELMORINE_PRODUCT_DIR}/effect_info.h.in ${out}/effect_info.h @ONLY)
