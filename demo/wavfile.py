@@ -5,9 +5,10 @@ import struct
 
 import numpy as np
 
+from wav_chunks import read_chunks
+
 _FLOAT = 3
 _PCM = 1
-_EXTENSIBLE = 0xFFFE
 
 
 def write_float(path, samples, rate):
@@ -29,7 +30,7 @@ def write_float(path, samples, rate):
 
 def read(path):
     """Returns (samples as float64, frames x channels; sample rate)."""
-    tag, channels, rate, bits, data = _chunks(path)
+    tag, channels, rate, bits, data = read_chunks(path)
     if tag == _FLOAT and bits == 32:
         samples = np.frombuffer(data, dtype="<f4").astype(np.float64)
     elif tag == _FLOAT and bits == 64:
@@ -49,29 +50,7 @@ def read(path):
 
 def read_float32_bits(path):
     """The bit patterns of a 32-bit float WAV, frames x channels, as int32."""
-    tag, channels, rate, bits, data = _chunks(path)
+    tag, channels, rate, bits, data = read_chunks(path)
     if tag != _FLOAT or bits != 32:
         raise ValueError(f"{path}: not a 32-bit float WAV")
     return np.frombuffer(data, dtype="<i4").reshape(-1, channels), rate
-
-
-def _chunks(path):
-    with open(path, "rb") as f:
-        blob = f.read()
-    if blob[:4] != b"RIFF" or blob[8:12] != b"WAVE":
-        raise ValueError(f"{path}: not a WAV file")
-    pos, fmt, data = 12, None, None
-    while pos + 8 <= len(blob):
-        tag, size = blob[pos:pos + 4], struct.unpack("<I", blob[pos + 4:pos + 8])[0]
-        body = blob[pos + 8:pos + 8 + size]
-        if tag == b"fmt ":
-            fmt = body
-        elif tag == b"data":
-            data = body
-        pos += 8 + size + (size & 1)
-    if fmt is None or data is None:
-        raise ValueError(f"{path}: no fmt or data chunk")
-    tag, channels, rate, _, _, bits = struct.unpack("<HHIIHH", fmt[:16])
-    if tag == _EXTENSIBLE:
-        tag = struct.unpack("<H", fmt[24:26])[0]
-    return tag, channels, rate, bits, data

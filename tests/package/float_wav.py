@@ -5,9 +5,13 @@ chunk, ours padding), so renders are compared by their samples alone.
 """
 import math
 import struct
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "demo"))
+from wav_chunks import read_chunks  # noqa: E402
 
 FORMAT_FLOAT = 3
-FORMAT_EXTENSIBLE = 0xFFFE
 RATE = 48000
 
 
@@ -27,24 +31,7 @@ def write_test_signal(path, frames=4800):
 
 def read_samples(path):
     """The interleaved samples of a stereo float WAV, as Python floats (exact)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise ValueError(f"{path}: not a WAV file")
-    position, fmt, samples = 12, None, None
-    while position + 8 <= len(data):
-        chunk, size = data[position:position + 4], struct.unpack("<I", data[position + 4:position + 8])[0]
-        body = data[position + 8:position + 8 + size]
-        if chunk == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", body[:16])
-            if fmt[0] == FORMAT_EXTENSIBLE and len(body) >= 26:
-                fmt = (struct.unpack("<H", body[24:26])[0],) + fmt[1:]
-        elif chunk == b"data":
-            samples = body
-        position += 8 + size + (size & 1)
-    if fmt is None or samples is None:
-        raise ValueError(f"{path}: no fmt or data chunk")
-    tag, channels, rate, _, _, bits = fmt
+    tag, channels, rate, bits, samples = read_chunks(path)
     if (tag, channels, rate, bits) != (FORMAT_FLOAT, 2, RATE, 32):
         raise ValueError(f"{path}: format {tag}, {channels} channels, {rate} Hz, {bits} bits; "
                          f"expected stereo 32-bit float at {RATE} Hz")
