@@ -1,15 +1,11 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "audio_file_error.h"
 
 namespace tavelmorine::render {
 
-// A failure the user can act on. The message names the file and the reason,
-// e.g. "in.wav: no such file"; the caller adds the command's name in front.
-class RenderError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A failure the user can act on, e.g. "in.wav: no such file". Render and
+// audio file failures reach the user the same way, so they are one type.
+using RenderError = audio_file::AudioFileError;
 
 }  // namespace tavelmorine::render

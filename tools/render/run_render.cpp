@@ -133,8 +133,6 @@ int runRender(const RenderRequest& request, const ProcessorFactory& makeProcesso
         return 0;
     } catch (const RenderError& error) {
         messages << program << ": error: " << error.what() << "\n";
-    } catch (const audio_file::AudioFileError& error) {
-        messages << program << ": error: " << error.what() << "\n";
     } catch (const std::bad_alloc&) {
         messages << program << ": error: out of memory\n";
     }
