@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
 #include "case_runner.h"
+#include "check_command.h"
 #include "check_case.h"
 #include "command_error.h"
 #include "command_registry.h"
@@ -18,33 +18,22 @@ namespace auhost {
 
 namespace {
 
-constexpr tavelmorine::command_line::AcceptedOption kCheckOptions[] = {{"--case"}};
-
 int runCheck(const tavelmorine::command_line::Invocation& invocation) {
-    const auto parsed = tavelmorine::command_line::parseArguments(invocation.arguments, kCheckOptions);
-    tavelmorine::command_line::requirePaths(parsed, {"COMPONENT"});
+    const auto line = check_support::parseCheckCommandLine(invocation.arguments, "COMPONENT");
     check::CheckContext context;
-    context.componentPath = parsed.paths[0];
+    context.componentPath = line.path;
     context.machO = machoIsImagePath(context.componentPath.c_str()) != 0;
-    std::vector<std::string> only;
-    for (const auto& [option, value] : parsed.options) only.push_back(value);
-    std::vector<check_support::RunnableCase> cases;
-    for (const check::CheckCase* checkCase : check::checkCases()) {
-        cases.push_back({checkCase->name, [checkCase, &context] { return checkCase->run(context); },
-                         checkCase->applies == nullptr || checkCase->applies()});
-    }
-    check_support::requireKnownCases(cases, only);
-    const HostedComponent hosted = hostedComponent();
-    std::string error;
-    context.component = LoadedComponent::load(context.componentPath, hosted.entryName, hosted.description, error);
-    if (!context.component) throw tavelmorine::command_line::CommandError(error);
-    std::printf("Checking %s\n", context.componentPath.c_str());
-    std::fflush(stdout);
-    return check_support::runCases(cases, only);
+    const auto cases = check_support::runnableCases(check::checkCases(), context);
+    return check_support::runCheckCommand(cases, line, [&] {
+        const HostedComponent hosted = hostedComponent();
+        std::string error;
+        context.component = LoadedComponent::load(context.componentPath, hosted.entryName, hosted.description, error);
+        if (!context.component) throw tavelmorine::command_line::CommandError(error);
+    });
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{
-    "check", "COMPONENT [--case NAME]...",
+    "check", "COMPONENT [--case NAME]... [--case-timeout SECONDS]",
     "Runs the Audio Unit checks (open and close, formats, parameter, class info, slices, scheduled events, bypass "
     "and reset, silence flags, threads, real-time, FPU, denormal cost, exports) and exits non-zero if any fails",
     runCheck}};

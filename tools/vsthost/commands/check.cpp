@@ -7,57 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
 #include "case_runner.h"
+#include "check_command.h"
 #include "check_case.h"
-#include "command_error.h"
 #include "command_registry.h"
-#include "numbers.h"
 
 namespace vsthost {
 
 namespace {
 
-constexpr tavelmorine::command_line::AcceptedOption kCheckOptions[] = {{"--quick", false}, {"--case"}, {"--case-timeout"}, {"--run-case"}};
-
 int runCheck(const tavelmorine::command_line::Invocation& invocation) {
-    const auto parsed = tavelmorine::command_line::parseArguments(invocation.arguments, kCheckOptions);
-    tavelmorine::command_line::requirePaths(parsed, {"PLUGIN"});
+    const auto line = check_support::parseCheckCommandLine(invocation.arguments, "PLUGIN", /*takesQuick=*/true);
     check::CheckContext context;
-    context.pluginPath = parsed.paths[0];
-    std::vector<std::string> only;
-    check_support::RunSettings settings;
-    settings.startsItselfForCases = true;
-    std::string childCase;
-    for (const auto& [option, value] : parsed.options) {
-        if (option == "--quick") {
-            context.quick = true;
-        } else if (option == "--case-timeout") {
-            const std::optional<double> seconds = tavelmorine::command_line::parseFiniteNumber(value);
-            if (!seconds || *seconds <= 0.0) {
-                throw tavelmorine::command_line::UsageError("--case-timeout takes a number of seconds above 0, not '" +
-                                                            value + "'");
-            }
-            settings.caseTimeLimitSeconds = *seconds;
-        } else if (option == "--run-case") {
-            // Not in the help: how the check starts itself for one case
-            // where the system has no fork.
-            childCase = value;
-        } else {
-            only.push_back(value);
-        }
-    }
-    std::vector<check_support::RunnableCase> cases;
-    for (const check::CheckCase* checkCase : check::checkCases()) {
-        cases.push_back({checkCase->name, [checkCase, &context] { return checkCase->run(context); },
-                         checkCase->applies == nullptr || checkCase->applies(), checkCase->gate, checkCase->standalone});
-    }
-    check_support::requireKnownCases(cases, only);
-    context.library = std::make_shared<PluginLibrary>(context.pluginPath);
-    if (!childCase.empty()) return check_support::answerCaseForParent(cases, childCase);
-    std::printf("Checking %s%s\n", context.pluginPath.c_str(), context.quick ? " (quick)" : "");
-    std::fflush(stdout);
-    return check_support::runCases(cases, only, settings);
+    context.pluginPath = line.path;
+    context.quick = line.quick;
+    const auto cases = check_support::runnableCases(check::checkCases(), context);
+    return check_support::runCheckCommand(
+        cases, line, [&] { context.library = std::make_shared<PluginLibrary>(context.pluginPath); });
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{

@@ -1,0 +1,57 @@
+#include "check_command.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "arguments.h"
+#include "command_error.h"
+#include "numbers.h"
+
+namespace check_support {
+
+namespace {
+
+constexpr tavelmorine::command_line::AcceptedOption kOptions[] = {
+    {"--case"}, {"--case-timeout"}, {"--run-case"}, {"--quick", false}};
+
+}  // namespace
+
+CheckCommandLine parseCheckCommandLine(std::span<const std::string> arguments, std::string_view pathName,
+                                       bool takesQuick) {
+    namespace command_line = tavelmorine::command_line;
+    const std::span<const command_line::AcceptedOption> accepted(kOptions, takesQuick ? 4 : 3);
+    const auto parsed = command_line::parseArguments(arguments, accepted);
+    command_line::requirePaths(parsed, {pathName});
+    CheckCommandLine line;
+    line.path = parsed.paths[0];
+    line.settings.startsItselfForCases = true;
+    for (const auto& [option, value] : parsed.options) {
+        if (option == "--quick") {
+            line.quick = true;
+        } else if (option == "--case-timeout") {
+            const std::optional<double> seconds = command_line::parseFiniteNumber(value);
+            if (!seconds || *seconds <= 0.0) {
+                throw command_line::UsageError("--case-timeout takes a number of seconds above 0, not '" + value +
+                                               "'");
+            }
+            line.settings.caseTimeLimitSeconds = *seconds;
+        } else if (option == "--run-case") {
+            line.childCase = value;
+        } else {
+            line.selected.push_back(value);
+        }
+    }
+    return line;
+}
+
+int runCheckCommand(std::span<const RunnableCase> cases, const CheckCommandLine& line,
+                    const std::function<void()>& open) {
+    requireKnownCases(cases, line.selected);
+    open();
+    if (!line.childCase.empty()) return answerCaseForParent(cases, line.childCase);
+    std::printf("Checking %s%s\n", line.path.c_str(), line.quick ? " (quick)" : "");
+    std::fflush(stdout);
+    return runCases(cases, line.selected, line.settings);
+}
+
+}  // namespace check_support
