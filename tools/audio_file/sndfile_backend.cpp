@@ -2,51 +2,38 @@
 // encodings of AudioFormat for writing.
 #include <sndfile.h>
 
+#include <cstddef>
+#include <utility>
+
 #include "audio_file_error.h"
 #include "codec_backend.h"
 
 namespace tavelmorine::audio_file {
 namespace {
 
-int containerBits(Container container) {
-    switch (container) {
-        case Container::wav:
-            return SF_FORMAT_WAV;
-        case Container::aiff:
-            return SF_FORMAT_AIFF;
-        case Container::flac:
-            return SF_FORMAT_FLAC;
-        case Container::ogg:
-            return SF_FORMAT_OGG;
-        case Container::rf64:
-            return SF_FORMAT_RF64;
-        case Container::w64:
-            return SF_FORMAT_W64;
-        case Container::raw:
-            break;  // ours, never libsndfile's
-    }
-    return SF_FORMAT_WAV;
+// libsndfile's major format for each container (raw files are ours, never
+// libsndfile's) and its subtype for each encoding.
+constexpr std::pair<Container, int> kContainerBits[] = {
+    {Container::wav, SF_FORMAT_WAV},   {Container::aiff, SF_FORMAT_AIFF}, {Container::flac, SF_FORMAT_FLAC},
+    {Container::ogg, SF_FORMAT_OGG},   {Container::rf64, SF_FORMAT_RF64}, {Container::w64, SF_FORMAT_W64},
+};
+constexpr std::pair<SampleEncoding, int> kEncodingBits[] = {
+    {SampleEncoding::pcm16, SF_FORMAT_PCM_16},   {SampleEncoding::pcm24, SF_FORMAT_PCM_24},
+    {SampleEncoding::pcm32, SF_FORMAT_PCM_32},   {SampleEncoding::float32, SF_FORMAT_FLOAT},
+    {SampleEncoding::float64, SF_FORMAT_DOUBLE}, {SampleEncoding::vorbis, SF_FORMAT_VORBIS},
+};
+
+template <typename Key, std::size_t N>
+int bitsOf(const std::pair<Key, int> (&table)[N], Key key, int otherwise) {
+    for (const auto& [entry, bits] : table)
+        if (entry == key) return bits;
+    return otherwise;
 }
 
-int encodingBits(SampleEncoding encoding) {
-    switch (encoding) {
-        case SampleEncoding::pcm16:
-            return SF_FORMAT_PCM_16;
-        case SampleEncoding::pcm24:
-            return SF_FORMAT_PCM_24;
-        case SampleEncoding::pcm32:
-            return SF_FORMAT_PCM_32;
-        case SampleEncoding::float32:
-            return SF_FORMAT_FLOAT;
-        case SampleEncoding::float64:
-            return SF_FORMAT_DOUBLE;
-        case SampleEncoding::vorbis:
-            return SF_FORMAT_VORBIS;
-    }
-    return SF_FORMAT_FLOAT;
+int sndfileFormat(const AudioFormat& format) {
+    return bitsOf(kContainerBits, format.container, SF_FORMAT_WAV) |
+           bitsOf(kEncodingBits, format.encoding, SF_FORMAT_FLOAT);
 }
-
-int sndfileFormat(const AudioFormat& format) { return containerBits(format.container) | encodingBits(format.encoding); }
 
 std::string formatName(int format) {
     std::string name;
