@@ -2,8 +2,9 @@
 # The demo: builds every deliverable this machine can build, renders a small
 # set of test signals through the Linux VST build at five Asym settings, draws
 # one picture of what the effect does, and renders the 1 kHz sine through the
-# Windows DLLs (under Wine) and the Audio Unit build to compare them bit for
-# bit. Outputs land in build/demo/, the picture in docs/demo.png.
+# Windows DLLs (under Wine), the LV2 bundle, both CLAP builds and the Audio
+# Unit builds to compare them bit for bit. Outputs land in build/demo/, the
+# picture in docs/demo.png.
 #
 #   scripts/demo.sh              build, then render and plot
 #   scripts/demo.sh --no-build   render and plot with the existing build
@@ -19,6 +20,9 @@ AUHOST=("$ROOT/build/linux/tools/auhost/auhost" render "$ROOT/build/linux/au/Tav
 AUMAC=("$ROOT/build/linux/tools/auhost/auhost" render "$ROOT/build/macos-x64/au/TavelmorineAU.component")
 WIN64=("$ROOT/build/win64/tools/vsthost/vsthost64.exe" render "Z:$ROOT/build/win64/vst/Tavelmorine64.dll")
 WIN32=("$ROOT/build/win32/tools/vsthost/vsthost32.exe" render "Z:$ROOT/build/win32/vst/Tavelmorine32.dll")
+LV2=("$ROOT/build/linux/tools/lv2host/lv2host" render "$ROOT/build/linux/lv2/Tavelmorine.lv2")
+CLAP=("$ROOT/build/linux/tools/claphost/claphost" render "$ROOT/build/linux/clap/Tavelmorine.clap")
+CLAPWIN=("$ROOT/build/win64/tools/claphost/claphost.exe" render "Z:$ROOT/build/win64/clap/Tavelmorine.clap")
 COMPARE_ASYM=0.75             # the setting rendered through every build
 
 PRESETS=(win64 win32 macos-x64 linux)   # build presets made before the demo runs; Linux last, as its tests use the others
@@ -56,7 +60,8 @@ if [ $build -eq 1 ]; then
         cmake --build "build/$preset" -j2
     done
 fi
-for program in "${RENDER[0]}" "${AUHOST[0]}" "${WIN64[0]}" "${WIN32[0]}" "${AUMAC[2]}"; do
+for program in "${RENDER[0]}" "${AUHOST[0]}" "${WIN64[0]}" "${WIN32[0]}" "${AUMAC[2]}" "${LV2[0]}" "${LV2[2]}" \
+               "${CLAP[0]}" "${CLAP[2]}" "${CLAPWIN[0]}" "${CLAPWIN[2]#Z:}"; do
     [ -e "$program" ] || { echo "demo.sh: $program is not built; run without --no-build" >&2; exit 1; }
 done
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
@@ -95,6 +100,12 @@ wine "${WIN64[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine64.dll.wav" --asym "$COMPARE_
     { cat "$OUT/render.log" >&2; exit 1; }
 wine "${WIN32[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine32.dll.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
     { cat "$OUT/render.log" >&2; exit 1; }
+"${LV2[@]}" "$SINE" "$BUILDS/Tavelmorine.lv2.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
+    { cat "$OUT/render.log" >&2; exit 1; }
+"${CLAP[@]}" "$SINE" "$BUILDS/Tavelmorine.clap-linux.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
+    { cat "$OUT/render.log" >&2; exit 1; }
+wine "${CLAPWIN[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine.clap-win64.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
+    { cat "$OUT/render.log" >&2; exit 1; }
 "${AUHOST[@]}" "$SINE" "$BUILDS/TavelmorineAU.so.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
     { cat "$OUT/render.log" >&2; exit 1; }
 "${AUMAC[@]}" "$SINE" "$BUILDS/TavelmorineAU.component.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
@@ -102,15 +113,20 @@ wine "${WIN32[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine32.dll.wav" --asym "$COMPARE_
 "$PYTHON" demo/compare_builds.py \
     Tavelmorine64.dll="$BUILDS/Tavelmorine64.dll.wav" Tavelmorine32.dll="$BUILDS/Tavelmorine32.dll.wav" \
     Tavelmorine.so="$BUILDS/Tavelmorine.so.wav" TavelmorineAU.so="$BUILDS/TavelmorineAU.so.wav" \
-    TavelmorineAU.component="$BUILDS/TavelmorineAU.component.wav" -- \
-    Tavelmorine64.dll:Tavelmorine32.dll Tavelmorine.so:Tavelmorine64.dll TavelmorineAU.so:Tavelmorine.so \
+    TavelmorineAU.component="$BUILDS/TavelmorineAU.component.wav" Tavelmorine.lv2="$BUILDS/Tavelmorine.lv2.wav" \
+    Tavelmorine.clap-linux="$BUILDS/Tavelmorine.clap-linux.wav" \
+    Tavelmorine.clap-win64="$BUILDS/Tavelmorine.clap-win64.wav" -- \
+    Tavelmorine64.dll:Tavelmorine32.dll Tavelmorine.so:Tavelmorine64.dll Tavelmorine.lv2:Tavelmorine.so \
+    Tavelmorine.clap-linux:Tavelmorine.so Tavelmorine.clap-win64:Tavelmorine64.dll TavelmorineAU.so:Tavelmorine.so \
     TavelmorineAU.component:TavelmorineAU.so |
     tee "$OUT/builds.txt"
 cat <<'NOTE'
-  (The DLLs seed their noise from msvcrt's rand, the Linux builds from glibc's, the macOS bundle
-   from macOS's, and the Audio Unit forms its dither in 80-bit extended precision: renders may
-   differ in the noise the effect puts on digital silence and in the last bit of a dithered
-   sample, nowhere else.)
+  (The VST, LV2 and CLAP builds share one stereo processor, so on one system they give the same
+   bits: the LV2 bundle and the Linux CLAP those of Tavelmorine.so, the Windows CLAP those of
+   Tavelmorine64.dll. The DLLs seed their noise from msvcrt's rand, the Linux builds from glibc's,
+   the macOS bundle from macOS's, and the Audio Unit forms its dither in 80-bit extended
+   precision: across systems, renders may differ in the noise the effect puts on digital silence
+   and in the last bit of a dithered sample, nowhere else.)
 NOTE
 
 echo "== analysing"

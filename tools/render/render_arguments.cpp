@@ -51,7 +51,13 @@ std::string renderUsage(std::string_view program) {
            "OUT is a new name or a regular file, replaced only once the render has\n"
            "finished and keeping its permissions; if OUT is a symbolic link, the file\n"
            "it points to is replaced and the link stays. Devices, FIFOs and\n"
-           "directories are refused.\n";
+           "directories are refused.\n"
+           "\n"
+           "No ending of the render leaves a half-written file. On Linux the render has\n"
+           "no name until it is complete; replacing an existing OUT then takes a hidden\n"
+           "name, .OUT.partial-..., for the moment between two system calls (no call\n"
+           "gives a nameless file a name that replaces another), and only SIGKILL in\n"
+           "that moment leaves that file behind, complete.\n";
 }
 
 RenderRequest parseRenderArguments(std::span<const std::string> words) {

@@ -3,6 +3,7 @@
 #   -DEXPECT_FAILED=case|case...      exactly the cases that must fail (empty: none)
 #   -DREQUIRED_FILES=file|file...     build outputs that must exist (Windows builds)
 #   -DWORKING_DIRECTORY=dir
+#   -DEXPECT_NONE_PASSED=ON           no case may pass (nothing can: the plug-in never opens)
 # Lists arrive joined with '|', which survives the trip through add_test.
 foreach(list CHECK_COMMAND EXPECT_FAILED REQUIRED_FILES)
     string(REPLACE "|" ";" ${list} "${${list}}")
@@ -34,7 +35,13 @@ endif()
 if(NOT output MATCHES "\n${passedCount} passed, ${failedCount} failed\n$")
     message(FATAL_ERROR "the summary line does not read '${passedCount} passed, ${failedCount} failed'")
 endif()
-if(passedCount EQUAL 0)
+# A plug-in that cannot even be opened leaves nothing to pass; such a run is
+# asked for by name (-DEXPECT_NONE_PASSED=ON), and must then pass nothing.
+if(EXPECT_NONE_PASSED)
+    if(NOT passedCount EQUAL 0)
+        message(FATAL_ERROR "${passedCount} cases passed, expected none")
+    endif()
+elseif(passedCount EQUAL 0)
     message(FATAL_ERROR "no case passed: the check did not run")
 endif()
 if(failedCount EQUAL 0 AND NOT status EQUAL 0)

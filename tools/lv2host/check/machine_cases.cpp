@@ -1,0 +1,98 @@
+// The real-time rules and the floating-point settings: run and
+// connect_port allocate nothing and lock nothing; no call changes the
+// host's floating-point control settings.
+
+#include <limits>
+#include <string>
+
+#include "check_case.h"
+#include "fpu_control.h"
+#include "realtime_monitor.h"
+#include "rig.h"
+
+namespace lv2host::check {
+
+namespace {
+
+namespace rt = realtime_monitor;
+namespace fpu = check_support;
+
+CaseResult runRealtime(CheckContext& context) {
+    std::string reason;
+    if (!rt::available(reason)) return {true, "not measured: " + reason};
+    if (!rt::countsAreLive()) return {false, "the monitor does not see this thread's allocations"};
+    std::mt19937 random(3);
+    constexpr std::uint32_t kLengths[] = {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u};
+    const Channels input = material(6000, random, 1.0);
+    Channels output(6000);
+    const float controls[] = {0.9f, 0.1f, std::numeric_limits<float>::quiet_NaN(), 1.5f};
+    Rig rig(context.library, 9);
+    std::size_t calls = 0;
+    std::size_t start = 0;
+    rt::resetCounts();
+    {
+        rt::WatchedScope watched;
+        for (std::uint32_t length : kLengths) {
+            rig.run(input, output, start, length, controls[calls % 4]);
+            rig.instance().run(0);
+            calls += 6;  // four connections and two runs
+            start += length;
+        }
+    }
+    const rt::Counts counts = rt::counts();
+    const bool ok = counts.heapCalls == 0 && counts.locks == 0;
+    return {ok, std::to_string(calls) + " connect_port and run calls over " + std::to_string(start) + " frames: " +
+                    std::to_string(counts.heapCalls) + " heap calls, " + std::to_string(counts.locks) + " lock calls" +
+                    (counts.firstCall ? std::string(" (first ") + counts.firstCall + ")" : "") + "; monitor live"};
+}
+
+// Every call under the default settings and under a host's flush-to-zero
+// with downward rounding: the control settings come back as they were.
+CaseResult runFpuState(CheckContext& context) {
+    int calls = 0;
+    std::string change;
+    for (std::uint32_t mxcsr : {0x1F80u, 0xBF80u}) {
+        const std::uint32_t saved = _mm_getcsr();
+        _mm_setcsr(mxcsr);
+        const fpu::FpuControl before = fpu::readFpuControl();
+        auto note = [&](const char* what) {
+            ++calls;
+            const fpu::FpuControl after = fpu::readFpuControl();
+            if (after != before && change.empty())
+                change = std::string(what) + ": " + fpu::describeFpuChange(before, after);
+        };
+        {
+            std::mt19937 random(4);
+            const Channels input = material(2048, random, 1.0);
+            Channels output(2048);
+            auto instance = std::make_unique<Lv2Instance>(context.library);
+            note("instantiate");
+            float control = 0.95f;
+            instance->connect(kControl, &control);
+            instance->connect(kInputLeft, const_cast<float*>(input.left.data()));
+            instance->connect(kInputRight, const_cast<float*>(input.right.data()));
+            instance->connect(kOutputLeft, output.left.data());
+            instance->connect(kOutputRight, output.right.data());
+            note("connect_port");
+            instance->activate();
+            note("activate");
+            instance->run(2048);
+            note("run");
+            instance->deactivate();
+            note("deactivate");
+            instance.reset();
+            note("cleanup");
+        }
+        _mm_setcsr(saved);
+    }
+    return {change.empty(), std::to_string(calls) + " calls under 2 host settings" +
+                                (change.empty() ? ", control settings unchanged" : ": " + change)};
+}
+
+const CaseRegistration realtime{{"realtime", "run and connect_port allocate nothing and lock nothing", runRealtime}};
+const CaseRegistration fpuState{
+    {"fpu-state", "every call leaves MXCSR and the x87 control word as the host set them", runFpuState}};
+
+}  // namespace
+
+}  // namespace lv2host::check

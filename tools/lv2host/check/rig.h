@@ -1,0 +1,101 @@
+#pragma once
+
+// What the cases share: an activated instance whose ports are connected for
+// each call, made right after srand(seed) so that two rigs with one seed
+// start from the same noise; channels with room past their end, so that a
+// plug-in writing beyond its block is seen, not a broken heap.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bit_comparison.h"
+#include "lv2_instance.h"
+
+namespace lv2host::check {
+
+// Frames past every buffer's end.
+inline constexpr std::size_t kSlack = 64;
+
+struct Channels {
+    std::vector<float> left;
+    std::vector<float> right;
+    std::size_t frames = 0;
+    explicit Channels(std::size_t frameCount = 0)
+        : left(frameCount + kSlack), right(frameCount + kSlack), frames(frameCount) {}
+};
+
+class Rig {
+public:
+    Rig(std::shared_ptr<const Lv2Library> library, unsigned seed) {
+        std::srand(seed);
+        instance_ = std::make_unique<Lv2Instance>(std::move(library));
+        instance_->connect(kControl, &control_);
+        instance_->activate();
+    }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    Lv2Instance& instance() { return *instance_; }
+
+    // One run() over the given channel pointers, the control holding
+    // `control` during it.
+    void run(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::uint32_t frames,
+             float control) {
+        control_ = control;
+        // Input ports are only read; the interface takes a plain pointer.
+        instance_->connect(kInputLeft, const_cast<float*>(inLeft));
+        instance_->connect(kInputRight, const_cast<float*>(inRight));
+        instance_->connect(kOutputLeft, outLeft);
+        instance_->connect(kOutputRight, outRight);
+        instance_->run(frames);
+    }
+    // Frames from `at` of the input into the output at the same place.
+    void run(const Channels& input, Channels& output, std::size_t at, std::uint32_t frames, float control) {
+        run(input.left.data() + at, input.right.data() + at, output.left.data() + at, output.right.data() + at, frames,
+            control);
+    }
+
+private:
+    std::unique_ptr<Lv2Instance> instance_;
+    float control_ = 0.5f;
+};
+
+// Ordinary program material: random values within ±peak, a silent stretch
+// in every 1,024 frames.
+inline Channels material(std::size_t frames, std::mt19937& random, double peak) {
+    std::uniform_real_distribution<double> value(-peak, peak);
+    Channels signal(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const bool silent = i % 1024 >= 900;
+        signal.left[i] = silent ? 0.0f : static_cast<float>(value(random));
+        signal.right[i] = silent ? 0.0f : static_cast<float>(value(random));
+    }
+    return signal;
+}
+
+// Samples of the first `a.frames` frames whose bits differ.
+inline std::size_t differences(const Channels& a, const Channels& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.frames; ++i) {
+        count += !core_reference::sameBits(a.left[i], b.left[i]);
+        count += !core_reference::sameBits(a.right[i], b.right[i]);
+    }
+    return count;
+}
+
+// Samples of the first `frames` frames that are not finite.
+inline std::size_t nonFinite(const Channels& signal) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < signal.frames; ++i) {
+        count += !std::isfinite(signal.left[i]);
+        count += !std::isfinite(signal.right[i]);
+    }
+    return count;
+}
+
+}  // namespace lv2host::check

@@ -1,0 +1,201 @@
+// The audio: a grid of block lengths and buffer layouts; one call against
+// any partition of it; in place against separate buffers; two instances
+// that share nothing.
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "check_case.h"
+#include "rig.h"
+
+namespace lv2host::check {
+
+namespace {
+
+// Samples past the block that the plug-in must leave alone hold this NaN,
+// whose payload no arithmetic produces.
+const float kGuardValue = std::bit_cast<float>(std::uint32_t{0x7FC0BEEFu});
+
+bool holdsGuard(float value) { return std::memcmp(&value, &kGuardValue, sizeof value) == 0; }
+
+constexpr std::size_t kGuard = 16;
+static_assert(kGuard <= kSlack);
+
+struct GridFigures {
+    std::uint64_t combinations = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t nonFinite = 0;
+    std::uint64_t subnormal = 0;
+    std::uint64_t overruns = 0;
+};
+
+// One block length and layout: finite and normal output, nothing written
+// past the block, the control swept between blocks; a call of no frames
+// writes nothing.
+void gridRun(CheckContext& context, std::uint32_t length, bool inPlace, std::mt19937& random, GridFigures& figures) {
+    Rig rig(context.library, 7);
+    const std::size_t total = std::max<std::size_t>(std::size_t{length} * 4, 2048);
+    Channels input = material(total, random, 1.0);
+    Channels output(total);
+    Channels& target = inPlace ? input : output;
+    for (std::size_t start = 0; start < total; start += length) {
+        const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(length, total - start));
+        // In place, the guard covers the next block's input: kept aside and
+        // put back after the check.
+        std::vector<float> kept;
+        for (std::vector<float>* channel : {&target.left, &target.right}) {
+            float* past = channel->data() + start + frames;
+            kept.insert(kept.end(), past, past + kGuard);
+            std::fill(past, past + kGuard, kGuardValue);
+        }
+        rig.run(input, target, start, frames, static_cast<float>(random() % 5) / 4.0f);
+        std::size_t channelIndex = 0;
+        for (std::vector<float>* channel : {&target.left, &target.right}) {
+            for (std::size_t i = start; i < start + frames; ++i) {
+                const float value = (*channel)[i];
+                figures.nonFinite += !std::isfinite(value);
+                figures.subnormal += value != 0.0f && std::fabs(value) < std::numeric_limits<float>::min();
+            }
+            float* past = channel->data() + start + frames;
+            for (std::size_t i = 0; i < kGuard; ++i) figures.overruns += !holdsGuard(past[i]);
+            std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(channelIndex * kGuard), kGuard, past);
+            ++channelIndex;
+        }
+        figures.frames += frames;
+    }
+    for (std::vector<float>* channel : {&output.left, &output.right}) std::fill_n(channel->data(), kGuard, kGuardValue);
+    rig.run(input, output, 0, 0, 0.5f);
+    for (const std::vector<float>* channel : {&output.left, &output.right}) {
+        for (std::size_t i = 0; i < kGuard; ++i) figures.overruns += !holdsGuard((*channel)[i]);
+    }
+    ++figures.combinations;
+}
+
+CaseResult runGrid(CheckContext& context) {
+    std::mt19937 random(5);
+    GridFigures figures;
+    for (std::uint32_t length : {1u, 7u, 64u, 512u, 4096u}) {
+        for (bool inPlace : {false, true}) gridRun(context, length, inPlace, random, figures);
+    }
+    const bool ok = figures.nonFinite == 0 && figures.subnormal == 0 && figures.overruns == 0;
+    return {ok, std::to_string(figures.combinations) + " combinations, " + std::to_string(figures.frames) +
+                    " frames: " + std::to_string(figures.nonFinite) + " non-finite, " +
+                    std::to_string(figures.subnormal) + " subnormal, " + std::to_string(figures.overruns) +
+                    " written past the block or in a call of no frames"};
+}
+
+// block-partition-invariance: 4,096 frames in one call equal the same
+// frames in random calls, calls of no frames among them (hosts split at
+// automation points and make such calls to update outputs).
+CaseResult runPartition(CheckContext& context) {
+    constexpr std::size_t kFrames = 4096;
+    std::mt19937 random(99);
+    std::size_t calls = 0;
+    std::size_t count = 0;
+    for (int round = 0; round < 4; ++round) {
+        const Channels input = material(kFrames, random, 1.5);
+        Channels whole(kFrames);
+        Channels parts(kFrames);
+        const float control = 0.2f + 0.2f * static_cast<float>(round);
+        {
+            Rig one(context.library, 31);
+            one.run(input, whole, 0, kFrames, control);
+        }
+        Rig many(context.library, 31);
+        std::uniform_int_distribution<std::size_t> length(1, 700);
+        for (std::size_t start = 0; start < kFrames; ++calls) {
+            const std::size_t frames = random() % 8 == 0 ? 0 : std::min(length(random), kFrames - start);
+            many.run(input, parts, start, static_cast<std::uint32_t>(frames), control);
+            start += frames;
+        }
+        count += differences(whole, parts);
+    }
+    return {count == 0, std::to_string(calls) + " partial calls in 4 rounds: " + std::to_string(count) +
+                            " samples differ from one call"};
+}
+
+// in-place: inputs and outputs on the same buffers give the bits of
+// separate buffers, and so does one buffer on the left input and the right
+// output (a host may hand one buffer to several ports).
+CaseResult runInPlace(CheckContext& context) {
+    constexpr std::size_t kFrames = 4096;
+    constexpr std::uint32_t kBlock = 256;
+    std::mt19937 random(8);
+    const Channels input = material(kFrames, random, 1.2);
+    Channels separate(kFrames);
+    Channels shared = input;
+    {
+        Rig apart(context.library, 41);
+        for (std::size_t at = 0; at < kFrames; at += kBlock) apart.run(input, separate, at, kBlock, 0.85f);
+    }
+    {
+        Rig together(context.library, 41);
+        for (std::size_t at = 0; at < kFrames; at += kBlock) together.run(shared, shared, at, kBlock, 0.85f);
+    }
+    const std::size_t inPlace = differences(separate, shared);
+
+    Channels crossedOut(kFrames);
+    Channels crossed = input;
+    {
+        Rig apart(context.library, 42);
+        Channels reference(kFrames);
+        apart.run(input, reference, 0, kFrames, 0.7f);
+        separate = reference;
+    }
+    {
+        Rig crossing(context.library, 42);
+        crossing.run(crossed.left.data(), crossed.right.data(), crossedOut.left.data(), crossed.left.data(), kFrames,
+                     0.7f);
+    }
+    crossedOut.right = crossed.left;
+    const std::size_t crossedCount = differences(separate, crossedOut);
+    return {inPlace == 0 && crossedCount == 0, std::to_string(kFrames) + " frames: " + std::to_string(inPlace) +
+                                                   " samples differ in place, " + std::to_string(crossedCount) +
+                                                   " with the left input also the right output"};
+}
+
+// isolation: an instance processing alone and one interleaved block by
+// block with another instance (other input, other control) give the same
+// bits.
+CaseResult runIsolation(CheckContext& context) {
+    constexpr std::size_t kFrames = 8192;
+    constexpr std::uint32_t kBlock = 256;
+    std::mt19937 random(17);
+    const Channels input = material(kFrames, random, 1.2);
+    const Channels other = material(kFrames, random, 0.3);
+    Channels alone(kFrames);
+    Channels together(kFrames);
+    Channels otherOut(kFrames);
+    {
+        Rig rig(context.library, 51);
+        for (std::size_t at = 0; at < kFrames; at += kBlock) rig.run(input, alone, at, kBlock, 0.8f);
+    }
+    {
+        Rig rig(context.library, 51);
+        Rig neighbour(context.library, 52);
+        for (std::size_t at = 0; at < kFrames; at += kBlock) {
+            rig.run(input, together, at, kBlock, 0.8f);
+            neighbour.run(other, otherOut, at, kBlock, 0.0f);
+        }
+    }
+    const std::size_t count = differences(alone, together);
+    return {count == 0, std::to_string(kFrames) + " frames in blocks of " + std::to_string(kBlock) + ": " +
+                            std::to_string(count) + " samples differ with a neighbour running"};
+}
+
+const CaseRegistration grid{
+    {"processing-grid", "block lengths x layouts: finite, normal output, nothing past the block", runGrid}};
+const CaseRegistration partition{{"block-partition-invariance",
+                                  "one call equals random partitions bit for bit, calls of no frames included",
+                                  runPartition}};
+const CaseRegistration inPlace{
+    {"in-place", "shared input and output buffers give the bits of separate ones", runInPlace}};
+const CaseRegistration isolation{
+    {"isolation", "an instance gives the same bits alone and beside another one", runIsolation}};
+
+}  // namespace
+
+}  // namespace lv2host::check
