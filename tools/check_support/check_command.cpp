@@ -45,11 +45,11 @@ CheckCommandLine parseCheckCommandLine(std::span<const std::string> arguments, s
 }
 
 int runCheckCommand(std::span<const RunnableCase> cases, const CheckCommandLine& line,
-                    const std::function<void()>& open) {
+                    const std::function<std::string()>& open) {
     requireKnownCases(cases, line.selected);
-    open();
+    const std::string checked = open();
     if (!line.childCase.empty()) return answerCaseForParent(cases, line.childCase);
-    std::printf("Checking %s%s\n", line.path.c_str(), line.quick ? " (quick)" : "");
+    std::printf("Checking %s%s\n", checked.c_str(), line.quick ? " (quick)" : "");
     std::fflush(stdout);
     return runCases(cases, line.selected, line.settings);
 }

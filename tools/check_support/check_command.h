@@ -29,12 +29,12 @@ CheckCommandLine parseCheckCommandLine(std::span<const std::string> arguments, s
                                        bool takesQuick = false);
 
 // What a checker's command does once it has its cases: refuses unknown case
-// names before anything is loaded, calls `open` (which loads the plug-in
-// and throws command_line::CommandError when it cannot), then either
-// answers the one case it was started for or prints "Checking PATH" and
-// runs the selected cases. Answers the exit status.
+// names before anything is loaded, calls `open` (which loads the plug-in,
+// throws command_line::CommandError when it cannot and answers the file it
+// checks), then either answers the one case it was started for or prints
+// "Checking FILE" and runs the selected cases. Answers the exit status.
 int runCheckCommand(std::span<const RunnableCase> cases, const CheckCommandLine& line,
-                    const std::function<void()>& open);
+                    const std::function<std::string()>& open);
 
 // A checker's case table as the runner sees it: each entry (a case or a
 // pointer to one) with a name and run(context), and where it has them,

@@ -29,6 +29,7 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
         std::string error;
         context.component = LoadedComponent::load(context.componentPath, hosted.entryName, hosted.description, error);
         if (!context.component) throw tavelmorine::command_line::CommandError(error);
+        return line.path;
     });
 }
 

@@ -20,7 +20,10 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     context.pluginPath = line.path;
     const auto cases = check_support::runnableCases(check::checkCases(), context);
     return check_support::runCheckCommand(
-        cases, line, [&] { context.library = std::make_shared<ClapLibrary>(context.pluginPath); });
+        cases, line, [&] {
+            context.library = std::make_shared<ClapLibrary>(context.pluginPath);
+            return line.path;
+        });
 }
 
 const tavelmorine::command_line::CommandRegistration kCheck{{

@@ -23,7 +23,10 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     context.quick = line.quick;
     const auto cases = check_support::runnableCases(check::checkCases(), context);
     return check_support::runCheckCommand(
-        cases, line, [&] { context.library = std::make_shared<PluginLibrary>(context.pluginPath); });
+        cases, line, [&] {
+            context.library = std::make_shared<PluginLibrary>(context.pluginPath);
+            return line.path;
+        });
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{
