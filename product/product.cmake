@@ -299,6 +299,7 @@ function(tavelmorine_read_product)
     _tavelmorine_publish(LV2_MINOR_VERSION ${lv2_minor_version})
     _tavelmorine_publish(LV2_MICRO_VERSION ${lv2_micro_version})
     _tavelmorine_publish(CLAP_ID "${clap_id}")
+    _tavelmorine_publish(CLAP_BUNDLE_IDENTIFIER "com.${vendor}.clap.${name}")
     _tavelmorine_publish(CLAP_FEATURES "${clap_features}")
     _tavelmorine_publish(CLAP_FEATURES_CPP "${clap_features_CPP}")
 

@@ -29,6 +29,9 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     }
     check_support::requireKnownCases(cases, only);
     context.library = std::make_shared<ClapLibrary>(context.pluginPath);
+    // The cases seed instances with this process's srand; a macOS build
+    // must draw from the same C library, as it does in a Mac host.
+    context.library->shareHostRand();
     std::printf("Checking %s\n", context.pluginPath.c_str());
     std::fflush(stdout);
     return check_support::runCases(cases, only);
