@@ -76,23 +76,77 @@ def imported_symbols(arch):
     return imported
 
 
+def universal_problems(data):
+    """What is wrong with a universal file's table and slices, as sentences."""
+    problems = []
+    try:
+        table = slice_table(data)
+    except (ValueError, struct.error) as error:
+        return [str(error)]
+    kinds = [(cpu, sub & 0xFFFFFF) for cpu, sub, _, _, _ in table]
+    if kinds != [(cpu, sub) for _, cpu, sub in kSlices]:
+        problems.append(f"slices {kinds}, not an x86-64 and an arm64 one")
+    end = 8 + 20 * len(table)
+    for cpu, _, offset, size, align in sorted(table, key=lambda entry: entry[2]):
+        if offset < end:
+            problems.append(f"slice {cpu:#x} overlaps what comes before it")
+        if align < 12 or offset % (1 << align) != 0:
+            problems.append(f"slice {cpu:#x} does not start on its alignment (2^{align}, at least a page)")
+        end = offset + size
+        if end > len(data):
+            problems.append(f"slice {cpu:#x} runs past the end of the file")
+            continue
+        magic, image_cpu = struct.unpack_from("<Ii", data, offset)
+        if magic != mach_o.MH_MAGIC_64 or image_cpu != cpu:
+            problems.append(f"slice {cpu:#x} holds no 64-bit image of that processor")
+    return problems
+
+
+def signature_problems(data, dataoff, datasize, identifier):
+    """What is wrong with a slice's embedded signature (data: the slice's
+    bytes; dataoff and datasize from its LC_CODE_SIGNATURE), as sentences.
+    Ad hoc means a code directory flagged so and no certificate blob; its
+    SHA-256 page hashes must match the slice as it is."""
+    blob = data[dataoff:dataoff + datasize]
+    magic, length, count = struct.unpack_from(">III", blob, 0)
+    if magic != 0xFADE0CC0 or length > len(blob):
+        return ["no embedded signature super blob"]
+    slots = [struct.unpack_from(">II", blob, 12 + 8 * i) for i in range(count)]
+    directories = [offset for kind, offset in slots if kind == 0]
+    if len(directories) != 1:
+        return [f"{len(directories)} code directories, not one"]
+    problems = []
+    if 0x10000 in [kind for kind, _ in slots]:
+        problems.append("a certificate blob: not an ad hoc signature")
+    directory = blob[directories[0]:]
+    directory_magic, _, _, flags = struct.unpack_from(">IIII", directory, 0)
+    if directory_magic != 0xFADE0C02:
+        return problems + ["the code directory's magic is wrong"]
+    if not flags & 0x2:
+        problems.append("the code directory is not flagged ad hoc")
+    hash_offset, ident_offset, _, code_slots, code_limit = struct.unpack_from(">IIIII", directory, 16)
+    hash_size, hash_type, _, page_shift = struct.unpack_from(">BBBB", directory, 36)
+    if (hash_size, hash_type) != (32, 2):
+        return problems + ["the page hashes are not SHA-256"]
+    name = directory[ident_offset:directory.index(b"\0", ident_offset)].decode()
+    if name != identifier:
+        problems.append(f"signed as {name}, not {identifier}")
+    if code_limit != dataoff:
+        problems.append("the hashed pages do not reach the signature")
+    page = 1 << page_shift
+    if code_slots != (code_limit + page - 1) // page:
+        problems.append(f"{code_slots} page hashes for {code_limit} bytes")
+    for index in range(code_slots):
+        expected = directory[hash_offset + 32 * index:hash_offset + 32 * (index + 1)]
+        if hashlib.sha256(data[index * page:min((index + 1) * page, code_limit)]).digest() != expected:
+            problems.append(f"page {index} does not match its signed hash")
+    return problems
+
+
 class UniversalFile(unittest.TestCase):
     def test_holds_an_x86_64_and_an_arm64_slice(self):
         with open(CONFIG["path"], "rb") as f:
-            data = f.read()
-        table = slice_table(data)
-        self.assertEqual([(cpu, sub & 0xFFFFFF) for cpu, sub, _, _, _ in table],
-                         [(cpu, sub) for _, cpu, sub in kSlices])
-        end = 8 + 20 * len(table)
-        for cpu, _, offset, size, align in sorted(table, key=lambda entry: entry[2]):
-            self.assertGreaterEqual(offset, end, f"slice {cpu:#x} overlaps what comes before it")
-            self.assertEqual(offset % (1 << align), 0, f"slice {cpu:#x} is not at its alignment")
-            self.assertGreaterEqual(align, 12, "slices start on a page")
-            end = offset + size
-            (magic,) = struct.unpack_from("<I", data, offset)
-            self.assertEqual(magic, mach_o.MH_MAGIC_64)
-            self.assertEqual(struct.unpack_from("<i", data, offset + 4)[0], cpu, "the slice is what the table says")
-        self.assertLessEqual(end, len(data))
+            self.assertEqual(universal_problems(f.read()), [])
 
     def test_imports_together_are_the_list(self):
         # Each slice imports only listed symbols (checked per slice); the
@@ -185,43 +239,35 @@ class SliceChecks:
         kinds = {cmd for cmd, _, _ in self.commands}
         self.assertNotIn(mach_o.LC_VERSION_MIN_MACOSX, kinds)
 
-    def test_signed_ad_hoc(self):
-        signatures = [command for cmd, command, _ in self.commands if cmd == mach_o.LC_CODE_SIGNATURE]
-        self.assertEqual(len(signatures), 1)
-        with open(self.path, "rb") as f:
-            f.seek(self.offset + signatures[0].dataoff)
-            blob = f.read(signatures[0].datasize)
-        # An embedded signature super blob holding a code directory.
-        magic, length, count = struct.unpack_from(">III", blob, 0)
-        self.assertEqual(magic, 0xFADE0CC0)
-        self.assertLessEqual(length, len(blob))
-        slots = [struct.unpack_from(">II", blob, 12 + 8 * i) for i in range(count)]
-        directories = [offset for kind, offset in slots if kind == 0]
-        self.assertEqual(len(directories), 1)
-        directory = blob[directories[0]:]
-        directory_magic, _, _, flags = struct.unpack_from(">IIII", directory, 0)
-        self.assertEqual(directory_magic, 0xFADE0C02)
-        self.assertTrue(flags & 0x2, "the code directory is flagged ad hoc")
-        # Ad hoc: no certificate blob (slot 0x10000) beside the directory.
-        self.assertNotIn(0x10000, [kind for kind, _ in slots])
-        # The directory's page hashes match the slice as it is: nothing has
-        # changed the image since the linker signed it (joining the slices
-        # included).
-        hash_offset, ident_offset, special_slots, code_slots, code_limit = struct.unpack_from(">IIIII", directory, 16)
-        hash_size, hash_type, _, page_shift = struct.unpack_from(">BBBB", directory, 36)
-        self.assertEqual((hash_size, hash_type), (32, 2), "SHA-256 page hashes")
-        identifier = directory[ident_offset:directory.index(b"\0", ident_offset)].decode()
-        self.assertEqual(identifier, CONFIG["identifier"])
+    def slice_bytes(self):
         with open(self.path, "rb") as f:
             f.seek(self.offset)
-            signed = f.read(code_limit)
-        self.assertEqual(code_limit, signatures[0].dataoff, "every byte before the signature is covered")
-        page = 1 << page_shift
-        self.assertEqual(code_slots, (code_limit + page - 1) // page)
-        for index in range(code_slots):
-            expected = directory[hash_offset + 32 * index:hash_offset + 32 * (index + 1)]
-            self.assertEqual(hashlib.sha256(signed[index * page:(index + 1) * page]).digest(), expected,
-                             f"page {index} does not match its signed hash")
+            return f.read(self.header.size)
+
+    def code_signature(self):
+        signatures = [command for cmd, command, _ in self.commands if cmd == mach_o.LC_CODE_SIGNATURE]
+        self.assertEqual(len(signatures), 1)
+        return signatures[0].dataoff, signatures[0].datasize
+
+    def test_signed_ad_hoc(self):
+        dataoff, datasize = self.code_signature()
+        self.assertEqual(signature_problems(self.slice_bytes(), dataoff, datasize, CONFIG["identifier"]), [])
+
+    def test_the_checks_catch_damage(self):
+        """The signature and table checks above fail on damaged copies."""
+        dataoff, datasize = self.code_signature()
+        good = self.slice_bytes()
+        one_byte = bytearray(good)
+        one_byte[dataoff // 2] ^= 1
+        self.assertIn(f"page {dataoff // 2 // 4096} does not match its signed hash",
+                      signature_problems(bytes(one_byte), dataoff, datasize, CONFIG["identifier"]))
+        self.assertIn(f"signed as {CONFIG['identifier']}, not Other",
+                      signature_problems(good, dataoff, datasize, "Other"))
+        with open(self.path, "rb") as f:
+            universal = bytearray(f.read())
+        entry = 8 + 20 * [arch for arch, _, _ in kSlices].index(self.ARCH)
+        struct.pack_into(">i", universal, entry, 0x12)  # 64-bit PowerPC
+        self.assertNotEqual(universal_problems(bytes(universal)), [])
 
     def function_starts(self):
         starts = [int(line.split()[0], 16) for line in self.tool("objdump", "--function-starts").splitlines()[1:]
