@@ -28,9 +28,8 @@ kInfoId = kResourceId + 1
 # version of the component wins when several are installed (1).
 kRegisterFlags = 0x8 | 0x1
 # Platform entry: the component may be called from any thread, and the code
-# is a native entry point of the slice's processor. 8 is the x86-64 native
-# entry point and 9 the arm64 one, which macOS 11 added after 7 (64-bit
-# PowerPC) and 8.
+# is a native entry point of the slice's processor: 8 for x86-64, 9 for
+# arm64 (after 6, IA-32, and 7, 64-bit PowerPC).
 kPlatformFlags = 0x10000000
 kPlatformTypes = {"x86_64": 8, "arm64": 9}
 
@@ -61,7 +60,8 @@ def thng(component_type, subtype, manufacturer, version, platforms):
               + no_resource                                            # icon
               + struct.pack(">IIhI", version, kRegisterFlags, 0, len(platforms)))  # version, flags, icon family
     for platform in platforms:
-        record += struct.pack(">I", kPlatformFlags) + b"dlle" + struct.pack(">hh", kResourceId, kPlatformTypes[platform])
+        record += (struct.pack(">I", kPlatformFlags) + b"dlle"
+                   + struct.pack(">hh", kResourceId, kPlatformTypes[platform]))
     assert len(record) == 58 + 12 * len(platforms)
     return record
 

@@ -319,7 +319,9 @@ extern "C" MachOImage* machoOpen(const char* path, char* error, size_t errorSize
         if (!macho::parseImage(bytes.data(), bytes.size(), image->layout, reason)) refuse(reason);
         std::vector<std::string> names;
         if (!macho::listExports(image->layout, names)) refuse("its export trie is damaged");
-        for (const std::string& name : names) image->exports.push_back(name.empty() || name[0] != '_' ? name : name.substr(1));
+        for (const std::string& name : names) {
+            image->exports.push_back(name.empty() || name[0] != '_' ? name : name.substr(1));
+        }
         Loader(*image).load(bytes);
         return image;
     } catch (const LoadError& failure) {

@@ -33,7 +33,7 @@ std::uint32_t bigEndianAt(const Bytes& bytes, std::size_t offset) {
            std::uint32_t{bytes[offset + 2]} << 8 | bytes[offset + 3];
 }
 void writeBigEndianAt(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 constexpr std::size_t kSliceEntry = 20;
 std::size_t sliceEntry(const Bytes& file, std::uint32_t cpuType) {
@@ -220,7 +220,12 @@ TEST(MachORefusal, DamagedUniversalFilesAreRefused) {
          "it is a universal file without an x86-64 slice, the only kind this loader runs"},
         {"two-x86-64-slices", field(kArm64, 0, kX86_64), "more than one x86-64 slice"},
         {"no-slices", [](Bytes& b) { writeBigEndianAt(b, 4, 0); }, "without an x86-64 slice"},
-        {"table-past-end", [](Bytes& b) { writeBigEndianAt(b, 4, 60); b.resize(1000); }, "slice table runs past the end"},
+        {"table-past-end",
+         [](Bytes& b) {
+             writeBigEndianAt(b, 4, 60);
+             b.resize(1000);
+         },
+         "slice table runs past the end"},
         {"table-too-long", [](Bytes& b) { writeBigEndianAt(b, 4, 0x10000); }, "more slices than any universal file"},
         {"slice-past-end", field(kX86_64, 12, 0x7FFFFFF0), "slice that lies outside the file"},
         {"slice-offset-past-end", field(kArm64, 8, 0xFFFFFFF0), "slice that lies outside the file"},

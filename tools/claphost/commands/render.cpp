@@ -13,7 +13,9 @@ namespace {
 
 std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmorine::render::RenderRequest& request) {
     // A macOS bundle is a directory, which the library checks itself.
-    if (!ClapLibrary::isBundle(request.pluginPath)) tavelmorine::render::requireRegularFile(request.pluginPath, "plug-in file");
+    if (!ClapLibrary::isBundle(request.pluginPath)) {
+        tavelmorine::render::requireRegularFile(request.pluginPath, "plug-in file");
+    }
     return std::make_unique<ClapStereoProcessor>(request.pluginPath);
 }
 
