@@ -18,6 +18,30 @@ public:
 private:
     unsigned mSaved;
 };
+#elif defined(__aarch64__)
+#include <cstdint>
+
+// On arm64 one bit of the FPCR, FZ, flushes both subnormal operands and
+// subnormal results of single and double arithmetic to zero.
+class DenormalModes {
+public:
+    static constexpr std::uint64_t kFlushToZero = std::uint64_t{1} << 24;
+
+    DenormalModes() noexcept : mSaved(read()) { write(mSaved | kFlushToZero); }
+    ~DenormalModes() { write(mSaved); }
+    DenormalModes(const DenormalModes&) = delete;
+    DenormalModes& operator=(const DenormalModes&) = delete;
+
+private:
+    static std::uint64_t read() noexcept {
+        std::uint64_t value;
+        __asm__ volatile("mrs %0, fpcr" : "=r"(value));
+        return value;
+    }
+    static void write(std::uint64_t value) noexcept { __asm__ volatile("msr fpcr, %0" : : "r"(value)); }
+
+    std::uint64_t mSaved;
+};
 #else
 class DenormalModes {};
 #endif

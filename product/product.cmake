@@ -260,6 +260,7 @@ function(tavelmorine_read_product)
     set(bundle_identifier "com.${vendor}.audiounit.${name}")
 
     set(licence_uri "https://spdx.org/licenses/${licence}")
+    set(clap_bundle_identifier "com.${vendor}.clap.${name}")
 
     # Every fact the build uses, published as TAVELMORINE_<NAME> from the
     # variable computed above.
@@ -287,8 +288,8 @@ function(tavelmorine_read_product)
         AU_ENTRY au_entry AU_BUNDLE au_bundle BUNDLE_IDENTIFIER bundle_identifier
         # LV2 and CLAP
         LV2_URI lv2_uri LV2_CLASS lv2_class LV2_MINOR_VERSION lv2_minor_version
-        LV2_MICRO_VERSION lv2_micro_version CLAP_ID clap_id CLAP_FEATURES clap_features
-        CLAP_FEATURES_CPP clap_features_CPP
+        LV2_MICRO_VERSION lv2_micro_version CLAP_ID clap_id CLAP_BUNDLE_IDENTIFIER clap_bundle_identifier
+        CLAP_FEATURES clap_features CLAP_FEATURES_CPP clap_features_CPP
     )
 
     set(out ${ARG_OUTPUT_DIR})

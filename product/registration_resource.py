@@ -3,12 +3,14 @@
 
 Usage: registration_resource.py OUTPUT --type T --subtype S --manufacturer M
            --version N --name TEXT --description TEXT --entry NAME
+           --platforms ARCH...
 
 A bundle whose only export is a Component Manager entry function registers
 through a 'thng' resource in a data-fork resource file in
 Contents/Resources/. This one holds:
   thng 1000  the component: codes, version, name and info strings, and one
-             platform entry (x86-64) naming the code resource
+             platform entry per slice of the executable (x86_64, arm64),
+             each naming the code resource
   dlle 1000  the entry function's name, as the image exports it without the
              leading underscore
   STR  1000  the name, "Manufacturer: Name"
@@ -26,9 +28,10 @@ kInfoId = kResourceId + 1
 # version of the component wins when several are installed (1).
 kRegisterFlags = 0x8 | 0x1
 # Platform entry: the component may be called from any thread, and the code
-# is an x86-64 native entry point.
+# is a native entry point of the slice's processor: 8 for x86-64, 9 for
+# arm64 (after 6, IA-32, and 7, 64-bit PowerPC).
 kPlatformFlags = 0x10000000
-kPlatformX86_64 = 8
+kPlatformTypes = {"x86_64": 8, "arm64": 9}
 
 kDataOffset = 256  # data area right after the header and its reserved bytes
 
@@ -47,7 +50,7 @@ def pascal_string(text):
     return bytes([len(data)]) + data
 
 
-def thng(component_type, subtype, manufacturer, version):
+def thng(component_type, subtype, manufacturer, version, platforms):
     no_resource = b"\0\0\0\0" + struct.pack(">h", 0)
     record = (four_char_code(component_type) + four_char_code(subtype) + four_char_code(manufacturer)
               + struct.pack(">II", 0, 0)                              # component flags, mask
@@ -55,9 +58,11 @@ def thng(component_type, subtype, manufacturer, version):
               + b"STR " + struct.pack(">h", kResourceId)               # name
               + b"STR " + struct.pack(">h", kInfoId)                   # info
               + no_resource                                            # icon
-              + struct.pack(">IIhI", version, kRegisterFlags, 0, 1)    # version, flags, icon family, platforms
-              + struct.pack(">I", kPlatformFlags) + b"dlle" + struct.pack(">hh", kResourceId, kPlatformX86_64))
-    assert len(record) == 70
+              + struct.pack(">IIhI", version, kRegisterFlags, 0, len(platforms)))  # version, flags, icon family
+    for platform in platforms:
+        record += (struct.pack(">I", kPlatformFlags) + b"dlle"
+                   + struct.pack(">hh", kResourceId, kPlatformTypes[platform]))
+    assert len(record) == 58 + 12 * len(platforms)
     return record
 
 
@@ -104,13 +109,14 @@ def main(argv):
     parser.add_argument("--name", required=True)
     parser.add_argument("--description", required=True)
     parser.add_argument("--entry", required=True)
+    parser.add_argument("--platforms", required=True, nargs="+", choices=sorted(kPlatformTypes))
     args = parser.parse_args(argv)
 
     entry = args.entry.encode("ascii")
     if not entry or b"\0" in entry:
         parser.error("the entry name must be a non-empty identifier")
     contents = resource_file([
-        (b"thng", kResourceId, thng(args.type, args.subtype, args.manufacturer, args.version)),
+        (b"thng", kResourceId, thng(args.type, args.subtype, args.manufacturer, args.version, args.platforms)),
         (b"dlle", kResourceId, entry + b"\0"),
         (b"STR ", kResourceId, pascal_string(args.name)),
         (b"STR ", kInfoId, pascal_string(args.description)),

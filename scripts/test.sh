@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: builds every deliverable (Linux, 64-bit and 32-bit
-# Windows, the macOS bundle), runs the Linux suite (which runs the Windows
-# builds under Wine and checks the bundle's files), makes and checks the
+# Windows, the universal macOS bundles), runs the Linux suite (which runs the
+# Windows builds under Wine and checks the bundles' files), makes and checks the
 # release archives in dist/, runs the Linux suite built with clang, then the
 # sanitizer builds. Installs what is missing first.
 set -euo pipefail
@@ -17,7 +17,7 @@ build() {
     cmake --build --preset "$1" -j "$jobs"
 }
 
-# The Linux suite tests the Windows builds and the macOS bundle, so they
+# The Linux suite tests the Windows builds and the macOS bundles, so they
 # come first.
 build win64
 build win32

@@ -1,7 +1,7 @@
 # The C++ runtime linked into the macOS bundle: Zig builds libc++ and
-# libc++abi for x86_64-macos from the sources in its package (it does so
-# while linking any C++ program), and the archives are copied out with their
-# compact unwind sections removed, like our own objects.
+# libc++abi for the build's processor from the sources in its package (it does so
+# while linking any C++ program), and the archives are copied out, for
+# x86-64 with their compact unwind sections removed, like our own objects.
 #
 # Defines the imported library tavelmorine_macos_cxx_runtime.
 
@@ -12,12 +12,13 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND}
             -DZIG=${TAVELMORINE_ZIG_DIR}/zig
             -DOBJCOPY=${TAVELMORINE_OBJCOPY}
-            -DTARGET=x86_64-macos.${TAVELMORINE_MACOS_MINIMUM}
+            -DKEEP_COMPACT_UNWIND=${TAVELMORINE_MACOS_KEEP_COMPACT_UNWIND}
+            -DTARGET=${TAVELMORINE_MACOS_ZIG_ARCH}-macos.${TAVELMORINE_MACOS_MINIMUM}
             -DWORK_DIR=${_runtime_dir}/work
             -DOUTPUT_DIR=${_runtime_dir}
             -P ${CMAKE_CURRENT_LIST_DIR}/build_cxx_runtime.cmake
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/build_cxx_runtime.cmake
-    COMMENT "Building libc++ and libc++abi for macOS x86-64"
+    COMMENT "Building libc++ and libc++abi for macOS ${TAVELMORINE_MACOS_ARCH}"
     VERBATIM)
 add_custom_target(tavelmorine_macos_cxx_archives DEPENDS ${_archives})
 

@@ -1,6 +1,7 @@
 # The root the macOS link searches (-syslibroot): Zig's libSystem stub, and a
 # text stub for each framework in sdk/macos_frameworks/imported_symbols.txt
-# with the framework's install name and exactly the listed symbols.
+# with the framework's install name and exactly the listed symbols, for both
+# processors of the universal bundle.
 #
 # tavelmorine_macos_stub_sysroot(LIST file ROOT dir LIBSYSTEM tbd)
 
@@ -40,12 +41,12 @@ function(tavelmorine_macos_stub_sysroot)
         file(CONFIGURE OUTPUT ${ARG_ROOT}/System/Library/Frameworks/${name}.framework/${name}.tbd CONTENT
 "--- !tapi-tbd
 tbd-version: 4
-targets: [ x86_64-macos ]
+targets: [ x86_64-macos, arm64-macos ]
 install-name: '${library}'
 current-version: 1.0.0
 compatibility-version: 1.0.0
 exports:
-  - targets: [ x86_64-macos ]
+  - targets: [ x86_64-macos, arm64-macos ]
     symbols: [ ${exported} ]
 ...
 ")

@@ -1,6 +1,8 @@
-# cmake -DZIG=... -DOBJCOPY=... -DTARGET=... -DWORK_DIR=... -DOUTPUT_DIR=... -P build_cxx_runtime.cmake
+# cmake -DZIG=... -DOBJCOPY=... -DTARGET=... -DKEEP_COMPACT_UNWIND=ON|OFF -DWORK_DIR=... -DOUTPUT_DIR=...
+#       -P build_cxx_runtime.cmake
 # Has Zig build its libc++ and libc++abi for TARGET in a cache of our own,
-# then copies the two archives to OUTPUT_DIR without compact unwind.
+# then copies the two archives to OUTPUT_DIR, without compact unwind unless
+# KEEP_COMPACT_UNWIND.
 set(cache ${WORK_DIR}/zig-cache)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${cache})
@@ -16,7 +18,11 @@ foreach(library libc++ libc++abi)
     if(NOT count EQUAL 1)
         message(FATAL_ERROR "expected one ${library}.a in ${cache}, found ${count}")
     endif()
-    execute_process(COMMAND ${OBJCOPY} --remove-section=__LD,__compact_unwind ${found} ${OUTPUT_DIR}/${library}.a
-                    COMMAND_ERROR_IS_FATAL ANY)
+    if(KEEP_COMPACT_UNWIND)
+        file(COPY_FILE ${found} ${OUTPUT_DIR}/${library}.a)
+    else()
+        execute_process(COMMAND ${OBJCOPY} --remove-section=__LD,__compact_unwind ${found} ${OUTPUT_DIR}/${library}.a
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
 endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -24,10 +24,11 @@ fs::path caseDirectory() {
     return directory;
 }
 
-// The first two draws of a fresh process's rand on glibc, and of a fresh
-// thread's on msvcrt.
+// The first two draws of a fresh process's rand on glibc, of a fresh
+// thread's on msvcrt, and of a fresh process's on macOS (16807, 282475249).
 Seeds linuxFirstDraws() { return seedsAfterSrand(1); }
 constexpr Seeds kWindowsFirstDraws{0u - 41u, 0u - 18467u};
+constexpr Seeds kMacOSFirstDraws{0u - 16807u, 0u - 282475249u};
 
 // program: the host (after Wine, for the Windows build); plugin: its path
 // as that host sees it.
@@ -76,6 +77,28 @@ TEST(ClaphostErrors, AFileThatIsNoClapPluginIsNamed) {
     const CommandResult wrong = runCommand({CLAPHOST_PATH, "info", NO_ENTRY_LIBRARY_PATH});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.output.find("exports no clap_entry"), std::string::npos) << wrong.output;
+}
+
+// The macOS bundle, its x86-64 slice run through the Mach-O loader.
+TEST(ClaphostMacOS, MacBuildGivesTheCoresBitsFromMacOSFirstDraws) {
+    expectRenderEqualsCore({CLAPHOST_PATH}, TAVELMORINE_CLAP_MACOS_PATH, false, kMacOSFirstDraws);
+}
+
+TEST(ClaphostMacOS, EveryCasePassesOnTheMacBuild) {
+    const CommandResult result = runCommand({CLAPHOST_PATH, "check", TAVELMORINE_CLAP_MACOS_PATH});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find(" passed, 0 failed\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Mach-O x86-64 exports [clap_entry]"), std::string::npos) << result.output;
+}
+
+TEST(ClaphostMacOS, DescribesTheMacBuildAsTheLinuxOne) {
+    const CommandResult mac = runCommand({CLAPHOST_PATH, "info", TAVELMORINE_CLAP_MACOS_PATH});
+    const CommandResult linux = runCommand({CLAPHOST_PATH, "info", TAVELMORINE_CLAP_PATH});
+    ASSERT_EQ(mac.exitCode, 0) << mac.output;
+    ASSERT_EQ(linux.exitCode, 0) << linux.output;
+    // Everything after the first line, which names the file.
+    const auto afterPath = [](const std::string& text) { return text.substr(text.find('\n')); };
+    EXPECT_EQ(afterPath(mac.output), afterPath(linux.output));
 }
 
 // Under Wine: the Windows build of the host and the plug-in.

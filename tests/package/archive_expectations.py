@@ -76,11 +76,13 @@ def expected_archives(product):
             [Plugin(f"VST2/{n}.so", "vsthost"), Plugin(f"LV2/{n}.lv2", "lv2apply"), Plugin(f"CLAP/{n}.clap", "claphost")],
             [re.escape(f"VST2/{n}.so"), re.escape(f"LV2/{n}.lv2"), re.escape(f"CLAP/{n}.clap")]),
         ArchiveExpectation(
-            "macos-x86_64", ".zip", False,
+            "macos-universal", ".zip", False,
             {**COMMON, f"{component}/Info.plist": TEXT, f"{component}/PkgInfo": TEXT,
              f"{component}/MacOS/{product.au_bundle}": BINARY,
-             f"{component}/Resources/{product.au_bundle}.rsrc": TEXT},
-            [Plugin(f"Components/{product.au_bundle}.component", "auhost")],
-            # No CLAP bundle for macOS yet: the text must say so.
-            [re.escape(f"{product.au_bundle}.component"), r"no CLAP"]),
+             f"{component}/Resources/{product.au_bundle}.rsrc": TEXT,
+             f"CLAP/{n}.clap/Contents/Info.plist": TEXT, f"CLAP/{n}.clap/Contents/MacOS/{n}": BINARY},
+            [Plugin(f"Components/{product.au_bundle}.component", "auhost"), Plugin(f"CLAP/{n}.clap", "claphost")],
+            # Both bundles, and the text says they run on both kinds of Mac.
+            [re.escape(f"{product.au_bundle}.component"), re.escape(f"CLAP/{n}.clap"), r"Apple silicon",
+             r"Intel Macs"]),
     ]

@@ -171,12 +171,12 @@ def faults(product):
     macho = f"{au}.component/Contents/MacOS/{au}"
     return [
         Fault("a DLL left out", "windows", drop(f"VST2/{n}32.dll"), "entries"),
-        Fault("Finder's folder file left over", "macos-x86_64", add_stray(".DS_Store"), "entries"),
-        Fault("the bundle binary without its execute bit", "macos-x86_64", set_mode(macho, 0o100644),
+        Fault("Finder's folder file left over", "macos-universal", add_stray(".DS_Store"), "entries"),
+        Fault("the bundle binary without its execute bit", "macos-universal", set_mode(macho, 0o100644),
               "entry-modes"),
         Fault("a text writable by everyone", "linux-x86_64", set_mode("INSTALL.txt", 0o100666), "entry-modes"),
         Fault("entries owned by the builder", "linux-x86_64", owned_by_builder, "entry-attributes"),
-        Fault("zipped without Unix modes", "macos-x86_64", made_on_msdos, "entry-attributes"),
+        Fault("zipped without Unix modes", "macos-universal", made_on_msdos, "entry-attributes"),
         Fault("the LV2 library as a link", "linux-x86_64", library_as_link(f"{n}.lv2/{n}.so"), "entries"),
         Fault("a text changed after the digests", "linux-x86_64", edited_after_sums, "sha256sums-match"),
         Fault("a file missing from the digests", "windows", sums_without(f"CLAP/{n}.clap"), "sha256sums-list"),
@@ -186,9 +186,11 @@ def faults(product):
               f"render LV2/{n}.lv2"),
         Fault("the VST library under the CLAP name", "linux-x86_64", swap_data(f"CLAP/{n}.clap", f"VST2/{n}.so"),
               f"render CLAP/{n}.clap"),
+        Fault("the Audio Unit's executable in the CLAP bundle", "macos-universal",
+              swap_data(f"{n}.clap/Contents/MacOS/{n}", macho), f"render CLAP/{n}.clap"),
         Fault("Windows texts with Unix line ends", "windows", with_unix_line_ends, "line-ends INSTALL.txt"),
-        Fault("another licence", "macos-x86_64", other_licence, "licence"),
-        Fault("the Linux install text on macOS", "macos-x86_64", install_text_of(f"{n} {product.version} for Linux\n"),
+        Fault("another licence", "macos-universal", other_licence, "licence"),
+        Fault("the Linux install text on macOS", "macos-universal", install_text_of(f"{n} {product.version} for Linux\n"),
               "install-text"),
     ]
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +75,12 @@ int __cxa_atexit(void (*handler)(void*), void* argument, void* dso);
 
 int darwinMutexLock(DarwinMutex* mutex) { return pthread_mutex_lock(linuxMutex(mutex)); }
 int darwinMutexUnlock(DarwinMutex* mutex) { return pthread_mutex_unlock(linuxMutex(mutex)); }
+int darwinMutexDestroy(DarwinMutex* mutex) { return pthread_mutex_destroy(linuxMutex(mutex)); }
+
+// errno: macOS reaches it through __error, glibc through __errno_location.
+// The numbers the image compares with (ERANGE, EDOM, and 1 to 34) are the
+// same on both systems.
+int* darwinError() { return &errno; }
 
 int darwinOnce(DarwinOnce* once, void (*routine)()) {
     if (once->signature != kOnceSignature) fatal("a pthread once record not made by the static initialiser");
@@ -223,14 +230,22 @@ struct Shims {
         for (const char* name :
              {"abort", "calloc", "free", "malloc", "realloc", "aligned_alloc", "memchr", "memcmp", "memcpy", "memmove",
               "memset", "strcmp", "strncmp", "strlen", "snprintf", "vfprintf", "fwrite", "fputc", "frexp", "frexpf",
-              "ldexp", "pow", "fma", "__stack_chk_fail",
+              "ldexp", "pow", "fma", "strtod", "__stack_chk_fail",
+              // struct lconv starts with the C standard's members in the
+              // standard's order on both systems; the image reads decimal_point.
+              "localeconv",
               // The unwinder: the same Itanium interface; libgcc's reads the image's
               // __eh_frame once it is registered.
               "_Unwind_DeleteException", "_Unwind_GetIP", "_Unwind_GetLanguageSpecificData", "_Unwind_GetRegionStart",
               "_Unwind_RaiseException", "_Unwind_Resume", "_Unwind_SetGR", "_Unwind_SetIP"}) {
             if (void* found = dlsym(RTLD_DEFAULT, name)) table[std::string("_") + name] = found;
         }
-        if (void* found = dlsym(RTLD_DEFAULT, "bzero")) table["___bzero"] = found;
+        if (void* found = dlsym(RTLD_DEFAULT, "bzero")) {
+            table["___bzero"] = found;
+            table["_bzero"] = found;
+        }
+        // macOS's strerror_r is the POSIX one, which glibc calls __xpg_strerror_r.
+        if (void* found = dlsym(RTLD_DEFAULT, "__xpg_strerror_r")) table["_strerror_r"] = found;
         linuxRand = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "rand"));
         table.insert({
             {"___stderrp", &standardError},
@@ -240,6 +255,8 @@ struct Shims {
             // Translated: layouts and sizes differ.
             {"_pthread_mutex_lock", reinterpret_cast<void*>(&darwinMutexLock)},
             {"_pthread_mutex_unlock", reinterpret_cast<void*>(&darwinMutexUnlock)},
+            {"_pthread_mutex_destroy", reinterpret_cast<void*>(&darwinMutexDestroy)},
+            {"___error", reinterpret_cast<void*>(&darwinError)},
             {"_pthread_once", reinterpret_cast<void*>(&darwinOnce)},
             {"_pthread_cond_wait", reinterpret_cast<void*>(&darwinCondWait)},
             {"_pthread_cond_broadcast", reinterpret_cast<void*>(&darwinCondBroadcast)},

@@ -11,6 +11,7 @@ inline constexpr std::uint32_t kMagic64Swapped = 0xCFFAEDFE;
 // Universal files store their magic big-endian: CA FE BA BE, read here as
 // a little-endian word.
 inline constexpr std::uint32_t kFatMagic = 0xBEBAFECA;
+inline constexpr std::uint32_t kFatMagic64 = 0xBFBAFECA;  // CA FE BA BF: 64-bit offsets
 inline constexpr std::int32_t kCpuTypeX86_64 = 0x01000007;
 inline constexpr std::uint32_t kFileTypeDylib = 6;
 inline constexpr std::uint32_t kFileTypeBundle = 8;

@@ -91,7 +91,8 @@ public:
 
     void run() {
         const auto header = readAt<Header64>(data_, size_, 0, "the header");
-        if (header.magic == kFatMagic) refuse("it is a universal file; give the x86-64 image itself");
+        if (header.magic == kFatMagic || header.magic == kFatMagic64)
+            refuse("it is a universal file; give the x86-64 image itself");
         if (header.magic != kMagic64) refuse("it is not a 64-bit little-endian Mach-O image");
         if (header.cpuType != kCpuTypeX86_64) refuse("it is not built for x86-64");
         if (header.fileType != kFileTypeBundle && header.fileType != kFileTypeDylib)
@@ -566,6 +567,39 @@ bool findExport(const Image& image, const std::string& name, std::uint64_t& offs
     } catch (const Refusal&) {
     }
     return false;
+}
+
+bool listExports(const Image& image, std::vector<std::string>& names) {
+    const std::vector<std::uint8_t>& trie = image.exportTrie;
+    names.clear();
+    if (trie.empty()) return true;
+    try {
+        // Depth first, each node with the name that leads to it. Every edge
+        // points further on, so a node is visited once and a loop is refused.
+        std::vector<std::pair<std::size_t, std::string>> pending{{0, ""}};
+        Reader reader(trie.data(), trie.size(), "export trie");
+        while (!pending.empty()) {
+            auto [at, prefix] = std::move(pending.back());
+            pending.pop_back();
+            reader.seek(at);
+            const std::uint64_t terminalSize = reader.uleb();
+            if (terminalSize > trie.size() - reader.position()) return false;
+            if (terminalSize > 0) names.push_back(prefix);
+            reader.seek(reader.position() + static_cast<std::size_t>(terminalSize));
+            const std::uint8_t children = reader.byte();
+            for (std::uint8_t i = 0; i < children; ++i) {
+                std::string edge = reader.cString();
+                const std::uint64_t child = reader.uleb();
+                if (edge.empty() || child <= at || child >= trie.size()) return false;
+                pending.emplace_back(static_cast<std::size_t>(child), prefix + edge);
+            }
+            if (names.size() + pending.size() > trie.size()) return false;
+        }
+    } catch (const Refusal&) {
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    return true;
 }
 
 const Section* findSectionOfType(const Image& image, std::uint32_t type) {

@@ -61,6 +61,9 @@ bool parseImage(const std::uint8_t* data, std::size_t size, Image& image, std::s
 // false; a damaged trie answers false.
 bool findExport(const Image& image, const std::string& name, std::uint64_t& offset);
 
+// Every exported name (Mach-O names), sorted; false for a damaged trie.
+bool listExports(const Image& image, std::vector<std::string>& names);
+
 // The section of this type, or null.
 const Section* findSectionOfType(const Image& image, std::uint32_t type);
 const Section* findSection(const Image& image, const char* segmentName, const char* name);

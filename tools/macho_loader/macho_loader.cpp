@@ -17,6 +17,7 @@
 #include "darwin_libsystem.h"
 #include "macho_format.h"
 #include "macho_image.h"
+#include "universal_file.h"
 
 extern "C" {
 // libgcc's unwinder: registers a null-terminated table of FDE pointers, read
@@ -27,6 +28,7 @@ void __deregister_frame(void* table);
 
 struct MachOImage {
     macho::Image layout;
+    std::vector<std::string> exports;  // C names
     std::uint8_t* memory = nullptr;
     std::vector<const void*> frameTable;
     std::vector<void (*)()> terminators;
@@ -303,9 +305,23 @@ extern "C" MachOImage* machoOpen(const char* path, char* error, size_t errorSize
     auto* image = new MachOImage;
     try {
         const std::string file = isDirectory(path) ? bundleExecutable(path) : std::string(path);
-        const std::vector<std::uint8_t> bytes = readFile(file);
+        std::vector<std::uint8_t> bytes = readFile(file);
         std::string reason;
+        // A universal file: its x86-64 slice is the image, and the slice's
+        // offsets are counted from its own start.
+        if (macho::isUniversalFile(bytes.data(), bytes.size())) {
+            std::uint64_t offset = 0;
+            std::uint64_t length = 0;
+            if (!macho::findX86_64Slice(bytes.data(), bytes.size(), offset, length, reason)) refuse(reason);
+            bytes = std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                              bytes.begin() + static_cast<std::ptrdiff_t>(offset + length));
+        }
         if (!macho::parseImage(bytes.data(), bytes.size(), image->layout, reason)) refuse(reason);
+        std::vector<std::string> names;
+        if (!macho::listExports(image->layout, names)) refuse("its export trie is damaged");
+        for (const std::string& name : names) {
+            image->exports.push_back(name.empty() || name[0] != '_' ? name : name.substr(1));
+        }
         Loader(*image).load(bytes);
         return image;
     } catch (const LoadError& failure) {
@@ -322,6 +338,16 @@ extern "C" void* machoSymbol(MachOImage* image, const char* name) {
     std::uint64_t offset;
     if (!macho::findExport(image->layout, std::string("_") + name, offset)) return nullptr;
     return image->memory + offset;
+}
+
+extern "C" size_t machoExportCount(MachOImage* image) { return image != nullptr ? image->exports.size() : 0; }
+extern "C" const char* machoExportName(MachOImage* image, size_t index) {
+    return image != nullptr && index < image->exports.size() ? image->exports[index].c_str() : nullptr;
+}
+extern "C" size_t machoLibraryCount(MachOImage* image) { return image != nullptr ? image->layout.libraries.size() : 0; }
+extern "C" const char* machoLibraryName(MachOImage* image, size_t index) {
+    return image != nullptr && index < image->layout.libraries.size() ? image->layout.libraries[index].c_str()
+                                                                       : nullptr;
 }
 
 extern "C" void machoClose(MachOImage* image) {
@@ -345,5 +371,6 @@ extern "C" int machoIsImagePath(const char* path) {
     std::ifstream file(path, std::ios::binary);
     std::uint32_t magic = 0;
     file.read(reinterpret_cast<char*>(&magic), sizeof magic);
-    return file && (magic == macho::kMagic64 || magic == macho::kMagic64Swapped || magic == macho::kFatMagic);
+    return file && (magic == macho::kMagic64 || magic == macho::kMagic64Swapped || magic == macho::kFatMagic ||
+                    magic == macho::kFatMagic64);
 }

@@ -2,8 +2,9 @@
  * maps its segments, applies its rebases and binds (opcodes or chained
  * fixups), binds framework imports to the stand-in system library and
  * libSystem imports to the C library, registers its unwind entries and runs
- * its initialisers. A damaged or foreign image is refused with one sentence
- * naming the file and the reason. */
+ * its initialisers; of a universal file, its x86-64 slice. A damaged or
+ * foreign image is refused with one sentence naming the file and the
+ * reason. */
 #ifndef TAVELMORINE_MACHO_LOADER_H
 #define TAVELMORINE_MACHO_LOADER_H
 
@@ -15,14 +16,21 @@ extern "C" {
 
 typedef struct MachOImage MachOImage;
 
-/* Opens an image file, or a bundle directory (Contents/MacOS/ and the
- * executable its Info.plist names). Null on refusal, with the sentence in
+/* Opens an image file (of a universal file, its x86-64 slice), or a bundle
+ * directory (Contents/MacOS/ and the executable its Info.plist names). Null on refusal, with the sentence in
  * error (always terminated, cut to errorSize). */
 MachOImage* machoOpen(const char* path, char* error, size_t errorSize);
 
 /* The address of an exported symbol, by its C name (without the Mach-O
  * leading underscore), or null. */
 void* machoSymbol(MachOImage* image, const char* name);
+
+/* What the running image exports (C names, sorted) and the install names
+ * of the libraries it loads, by index below the count; null past it. */
+size_t machoExportCount(MachOImage* image);
+const char* machoExportName(MachOImage* image, size_t index);
+size_t machoLibraryCount(MachOImage* image);
+const char* machoLibraryName(MachOImage* image, size_t index);
 
 /* Runs the terminators, withdraws the unwind entries and unmaps. */
 void machoClose(MachOImage* image);

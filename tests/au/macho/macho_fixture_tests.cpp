@@ -48,24 +48,28 @@ INSTANTIATE_TEST_SUITE_P(Linked, LoaderFixture,
 
 }  // namespace
 
-// Every libSystem symbol the bundle may import (the checked-in list the
-// link and the bundle checks use) has a binding here.
+// Every libSystem symbol the bundles may import (the checked-in lists the
+// link and the bundle checks use: the Audio Unit's and the CLAP's) has a
+// binding here.
 TEST(MachOLibSystem, ProvidesEveryListedImport) {
-    std::ifstream list(TAVELMORINE_IMPORT_LIST);
-    ASSERT_TRUE(list) << TAVELMORINE_IMPORT_LIST;
-    std::string line;
-    std::string library;
-    int checked = 0;
-    while (std::getline(list, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (line.rfind("library ", 0) == 0) {
-            library = line.substr(8);
-        } else if (library == "/usr/lib/libSystem.B.dylib") {
-            EXPECT_NE(macho::libSystemSymbol(line), nullptr) << line;
-            ++checked;
+    for (const char* path : {TAVELMORINE_IMPORT_LIST, TAVELMORINE_CLAP_IMPORT_LIST}) {
+        SCOPED_TRACE(path);
+        std::ifstream list(path);
+        ASSERT_TRUE(list) << path;
+        std::string line;
+        std::string library;
+        int checked = 0;
+        while (std::getline(list, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            if (line.rfind("library ", 0) == 0) {
+                library = line.substr(8);
+            } else if (library == "/usr/lib/libSystem.B.dylib") {
+                EXPECT_NE(macho::libSystemSymbol(line), nullptr) << line;
+                ++checked;
+            }
         }
+        EXPECT_GT(checked, 0);
     }
-    EXPECT_GT(checked, 0);
     EXPECT_EQ(macho::libSystemSymbol("_system"), nullptr) << "only what was written for the image is bound";
 }
 

@@ -21,9 +21,40 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes builtImage() {
+Bytes builtFile() {
     std::ifstream file(TAVELMORINE_AU_MACHO_IMAGE, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The universal file's table, read big-endian: magic, count, then per slice
+// cputype, cpusubtype, offset, size, align.
+std::uint32_t bigEndianAt(const Bytes& bytes, std::size_t offset) {
+    return std::uint32_t{bytes[offset]} << 24 | std::uint32_t{bytes[offset + 1]} << 16 |
+           std::uint32_t{bytes[offset + 2]} << 8 | bytes[offset + 3];
+}
+void writeBigEndianAt(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+constexpr std::size_t kSliceEntry = 20;
+std::size_t sliceEntry(const Bytes& file, std::uint32_t cpuType) {
+    for (std::uint32_t i = 0; i < bigEndianAt(file, 4); ++i) {
+        const std::size_t entry = 8 + i * kSliceEntry;
+        if (bigEndianAt(file, entry) == cpuType) return entry;
+    }
+    ADD_FAILURE() << "no slice for processor " << cpuType;
+    return 8;
+}
+constexpr std::uint32_t kX86_64 = 0x01000007;
+constexpr std::uint32_t kArm64 = 0x0100000C;
+
+// The x86-64 image itself, cut from the bundle's universal file.
+Bytes builtImage() {
+    const Bytes file = builtFile();
+    EXPECT_EQ(bigEndianAt(file, 0), 0xCAFEBABEu) << "the bundle's executable is not a universal file";
+    const std::size_t entry = sliceEntry(file, kX86_64);
+    const std::size_t offset = bigEndianAt(file, entry + 8);
+    return Bytes(file.begin() + static_cast<long>(offset),
+                 file.begin() + static_cast<long>(offset + bigEndianAt(file, entry + 12)));
 }
 
 class ScratchDirectory {
@@ -111,6 +142,7 @@ TEST(MachORefusal, DamagedImagesAreRefusedWithTheirReason) {
                          4);
          },
          "not a 64-bit little-endian Mach-O image"},
+        // A universal file's magic on the image: its "table" runs past the file.
         {"universal", [](Bytes& b) { writeAt<std::uint32_t>(b, 0, 0xBEBAFECA); }, "universal file"},
         {"arm64", [](Bytes& b) { writeAt<std::int32_t>(b, 4, 0x0100000C); }, "not built for x86-64"},
         {"executable", [](Bytes& b) { writeAt<std::uint32_t>(b, 12, 2); }, "neither a bundle nor a dynamic library"},
@@ -167,6 +199,55 @@ TEST(MachORefusal, DamagedImagesAreRefusedWithTheirReason) {
              std::memcpy(b.data() + at, "AudioToolbax", 12);
          },
          "_AudioUnitRender from /System/Library/Frameworks/AudioToolbax"},
+    };
+    ScratchDirectory scratch;
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        Bytes bytes = good;
+        damage.apply(bytes);
+        expectRefused(scratch.write(damage.name, bytes), damage.reason);
+    }
+}
+
+TEST(MachORefusal, DamagedUniversalFilesAreRefused) {
+    const Bytes good = builtFile();
+    ASSERT_GT(good.size(), 8192u);
+    const auto field = [](std::uint32_t cpuType, std::size_t at, std::uint32_t value) {
+        return [=](Bytes& b) { writeBigEndianAt(b, sliceEntry(b, cpuType) + at, value); };
+    };
+    const std::vector<Damage> cases = {
+        {"no-x86-64-slice", field(kX86_64, 0, 0x12),  // 64-bit PowerPC
+         "it is a universal file without an x86-64 slice, the only kind this loader runs"},
+        {"two-x86-64-slices", field(kArm64, 0, kX86_64), "more than one x86-64 slice"},
+        {"no-slices", [](Bytes& b) { writeBigEndianAt(b, 4, 0); }, "without an x86-64 slice"},
+        {"table-past-end",
+         [](Bytes& b) {
+             writeBigEndianAt(b, 4, 60);
+             b.resize(1000);
+         },
+         "slice table runs past the end"},
+        {"table-too-long", [](Bytes& b) { writeBigEndianAt(b, 4, 0x10000); }, "more slices than any universal file"},
+        {"slice-past-end", field(kX86_64, 12, 0x7FFFFFF0), "slice that lies outside the file"},
+        {"slice-offset-past-end", field(kArm64, 8, 0xFFFFFFF0), "slice that lies outside the file"},
+        {"slice-over-table", field(kX86_64, 8, 0), "overlaps the slice table"},
+        {"slices-overlap",
+         [](Bytes& b) {
+             writeBigEndianAt(b, sliceEntry(b, kArm64) + 8, bigEndianAt(b, sliceEntry(b, kX86_64) + 8) + 64);
+         },
+         "slices overlap each other"},
+        // The table says x86-64 where the arm64 image lies: the image itself is read.
+        {"slice-of-another-processor",
+         [](Bytes& b) {
+             const std::size_t x86 = sliceEntry(b, kX86_64);
+             const std::size_t arm = sliceEntry(b, kArm64);
+             for (std::size_t at : {std::size_t{8}, std::size_t{12}}) {
+                 const std::uint32_t value = bigEndianAt(b, x86 + at);
+                 writeBigEndianAt(b, x86 + at, bigEndianAt(b, arm + at));
+                 writeBigEndianAt(b, arm + at, value);
+             }
+         },
+         "not built for x86-64"},
+        {"cut-short", [](Bytes& b) { b.resize(6); }, "header is cut short"},
     };
     ScratchDirectory scratch;
     for (const Damage& damage : cases) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "binary_tables.h"
 #include "check_case.h"
@@ -15,8 +16,28 @@ namespace claphost::check {
 
 namespace {
 
-// exports: clap_entry and nothing else; a DLL needs system DLLs only.
+// A macOS build's slice loads only what every Mac has: libSystem and the
+// system's frameworks.
+bool isMacSystemLibrary(const std::string& installName) {
+    return installName.rfind("/usr/lib/", 0) == 0 || installName.rfind("/System/Library/Frameworks/", 0) == 0;
+}
+
+// exports: clap_entry and nothing else; a DLL needs system DLLs only, and
+// so does a macOS build (the slice run here, read from the loaded image).
 CaseResult runExports(CheckContext& context) {
+    std::vector<std::string> machoExports;
+    std::vector<std::string> machoLibraries;
+    if (context.library->machoTables(machoExports, machoLibraries)) {
+        std::string names;
+        for (const auto& name : machoExports) names += (names.empty() ? "" : ", ") + name;
+        std::string foreign;
+        for (const auto& library : machoLibraries) {
+            if (!isMacSystemLibrary(library)) foreign += " " + library;
+        }
+        const bool onlyEntry = machoExports.size() == 1 && machoExports[0] == "clap_entry";
+        return {onlyEntry && foreign.empty(), "Mach-O x86-64 exports [" + names + "]" +
+                                                  (foreign.empty() ? "" : ", needs non-system libraries:" + foreign)};
+    }
     const check_support::BinaryTables tables = check_support::readBinaryTables(context.pluginPath);
     std::string names;
     for (const auto& symbol : tables.exports) names += (names.empty() ? "" : ", ") + symbol.name;

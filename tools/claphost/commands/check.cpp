@@ -19,11 +19,13 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
     check::CheckContext context;
     context.pluginPath = line.path;
     const auto cases = check_support::runnableCases(check::checkCases(), context);
-    return check_support::runCheckCommand(
-        cases, line, [&] {
-            context.library = std::make_shared<ClapLibrary>(context.pluginPath);
-            return line.path;
-        });
+    return check_support::runCheckCommand(cases, line, [&] {
+        context.library = std::make_shared<ClapLibrary>(context.pluginPath);
+        // The cases seed instances with this process's srand; a macOS build
+        // must draw from the same C library, as it does in a Mac host.
+        context.library->shareHostRand();
+        return line.path;
+    });
 }
 
 const tavelmorine::command_line::CommandRegistration kCheck{{

@@ -2,6 +2,7 @@
 // plug-in, with the same options and safety as the other hosts' render.
 #include <memory>
 
+#include "clap_library.h"
 #include "clap_stereo_processor.h"
 #include "file_checks.h"
 #include "render_command.h"
@@ -11,7 +12,10 @@ namespace claphost {
 namespace {
 
 std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmorine::render::RenderRequest& request) {
-    tavelmorine::render::requireRegularFile(request.pluginPath, "plug-in file");
+    // A macOS bundle is a directory, which the library checks itself.
+    if (!ClapLibrary::isBundle(request.pluginPath)) {
+        tavelmorine::render::requireRegularFile(request.pluginPath, "plug-in file");
+    }
     return std::make_unique<ClapStereoProcessor>(request.pluginPath);
 }
 
