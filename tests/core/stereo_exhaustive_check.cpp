@@ -110,6 +110,7 @@ long long checkPaths(tavelmorine::StereoPath path) {
     return differences;
 }
 
+#if defined(__SSE__)
 // Every state n from 1 to 2^32 - 1 with an output from a sequence that
 // visits every float exponent: a float near the state's own bits, the
 // midpoint above it, moved by up to three doubles either way.
@@ -136,6 +137,7 @@ long long checkExtendedForms() {
     }
     return differences;
 }
+#endif
 
 }  // namespace
 
