@@ -205,9 +205,12 @@ float ditherToFloatExtendedPortable(double out, std::uint32_t noise) noexcept {
     if (rounded != 0.0f && std::isfinite(rounded)) std::frexp(rounded, &exponent);
 
     // Zero told from the bits: under denormals-are-zero a comparison would
-    // take a subnormal out for zero, which the x87 unit does not.
+    // take a subnormal out for zero, which the x87 unit does not. The empty
+    // asm hides where the bits came from, or the compiler (clang does) turns
+    // the test back into that comparison, assuming no such mode.
     std::uint64_t outBits;
     std::memcpy(&outBits, &out, sizeof outBits);
+    asm("" : "+r"(outBits));
     const bool outIsZero = (outBits << 1) == 0;
 
     // The distance from the centre is exact; zero makes the term +0.
