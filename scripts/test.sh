@@ -2,8 +2,8 @@
 # The whole test suite: builds every deliverable (Linux, 64-bit and 32-bit
 # Windows, the macOS bundle, Linux on 64-bit ARM), runs the Linux suite
 # (which runs the Windows builds under Wine and checks the bundle's files)
-# and the ARM suite under qemu-aarch64 (about two minutes on two cores, its
-# build about four from clean), makes and checks the release archives in
+# and the ARM suite under qemu-aarch64 (about a minute and a half on two
+# cores, its build about three minutes from clean), makes and checks the release archives in
 # dist/, runs the Linux suite built with clang, then the sanitizer builds.
 # Installs what is missing first.
 set -euo pipefail
