@@ -21,8 +21,11 @@ private:
 #elif defined(__aarch64__)
 #include <cstdint>
 
-// On arm64 one bit of the FPCR, FZ, flushes both subnormal operands and
-// subnormal results of single and double arithmetic to zero.
+// FPCR.FZ flushes subnormal operands and results of float and double
+// arithmetic to zero: x86's flush-to-zero and denormals-are-zero in one bit.
+// (It judges a result tiny before rounding, where x86 judges after; the one
+// place this shows, the float roundings of the dither, is covered in
+// core/extended_dither_portable.cpp.)
 class DenormalModes {
 public:
     static constexpr std::uint64_t kFlushToZero = std::uint64_t{1} << 24;
@@ -35,10 +38,10 @@ public:
 private:
     static std::uint64_t read() noexcept {
         std::uint64_t value;
-        __asm__ volatile("mrs %0, fpcr" : "=r"(value));
+        asm volatile("mrs %0, fpcr" : "=r"(value));
         return value;
     }
-    static void write(std::uint64_t value) noexcept { __asm__ volatile("msr fpcr, %0" : : "r"(value)); }
+    static void write(std::uint64_t value) noexcept { asm volatile("msr fpcr, %0" : : "r"(value)); }
 
     std::uint64_t mSaved;
 };

@@ -1,6 +1,6 @@
 // Runs a fixed number of 512-frame blocks through one block processor, for
 // counting instructions under valgrind (bench/count_instructions.sh):
-//   instruction_harness float|double literal|literal_ldexp|sse2|avx2 asym blocks
+//   instruction_harness float|double literal|literal_ldexp|sse2|avx2|neon asym blocks
 // (literal_ldexp: the literal form with the ldexp dither step.)
 #include <cmath>
 #include <cstdio>
@@ -45,7 +45,7 @@ void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks) {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s float|double literal|literal_ldexp|sse2|avx2 asym blocks\n", argv[0]);
+        std::fprintf(stderr, "usage: %s float|double literal|literal_ldexp|sse2|avx2|neon asym blocks\n", argv[0]);
         return 2;
     }
     tavelmorine::StereoPath path = tavelmorine::StereoPath::literal;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "extended_dither_portable.h"
+
 namespace tavelmorine {
 
 inline constexpr double kDitherCentre = 2147483647.0;
@@ -53,9 +55,9 @@ inline float ditherToFloat(double out, std::uint32_t noise) noexcept {
 inline constexpr bool kHasExtendedPrecision = LDBL_MANT_DIG == 64;
 
 // The extended-precision form of the dither: the term and the sum formed in
-// 80-bit extended precision, then rounded to double and to float. Where no extended
-// format exists the double form stands in; it differs only when a float
-// midpoint falls between the two sums.
+// 80-bit extended precision, then rounded to double and to float. Where long
+// double is another format (128-bit on ARM), the same roundings are carried
+// out exactly in integer arithmetic (extended_dither_portable.h).
 inline float ditherToFloatExtended(double out, std::uint32_t noise) noexcept {
     if constexpr (kHasExtendedPrecision) {
         constexpr long double kExtendedDitherScale = 3.553e-44L;
@@ -68,7 +70,7 @@ inline float ditherToFloatExtended(double out, std::uint32_t noise) noexcept {
         const long double dithered = static_cast<long double>(out) + scaled;
         return static_cast<float>(static_cast<double>(dithered));
     } else {
-        return ditherToFloat(out, noise);
+        return ditherToFloatExtendedPortable(out, noise);
     }
 }
 

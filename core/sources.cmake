@@ -5,7 +5,9 @@ set(TAVELMORINE_CORE_SOURCES
     stereo_block.cpp
     stereo_block_sse2.cpp
     stereo_block_avx2.cpp
+    stereo_block_neon.cpp
     stereo_noise.cpp
     stereo_noise_avx2.cpp
-    channel_extended_dither.cpp)
+    channel_extended_dither.cpp
+    extended_dither_portable.cpp)
 list(TRANSFORM TAVELMORINE_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -35,7 +35,27 @@ bool cpuHasSse2() noexcept {
 #endif
 }
 
+// A build for 64-bit ARM that targets the Advanced SIMD unit (NEON, with its
+// fused multiply-add; the compiler says so with __ARM_NEON) already uses it
+// throughout, in the compiler's own code and the C library's: a processor
+// without it could not have loaded this module. So the answer is the
+// build's, and there is nothing further to ask the processor.
+#if defined(__aarch64__)
+bool cpuHasNeon() noexcept {
+#if defined(TAVELMORINE_NEON_KERNELS)
+    return true;
+#else
+    return false;
+#endif
+}
+#endif
+
 StereoKernels kernelsFor(StereoPath path) noexcept {
+#if defined(TAVELMORINE_NEON_KERNELS)
+    if (path == StereoPath::neon && cpuHasNeon()) {
+        return {&kernels::processStereoFloatNeon, &kernels::processStereoDoubleNeon};
+    }
+#endif
 #if defined(TAVELMORINE_X86_KERNELS)
     if (path == StereoPath::avx2 && cpuHasAvx2()) {
         return {&kernels::processStereoFloatAvx2, &kernels::processStereoDoubleAvx2};
@@ -50,6 +70,9 @@ StereoKernels kernelsFor(StereoPath path) noexcept {
 }
 
 StereoPath choosePath() noexcept {
+#if defined(__aarch64__)
+    if (cpuHasNeon()) return StereoPath::neon;
+#endif
     if (cpuHasAvx2()) return StereoPath::avx2;
     if (cpuHasSse2()) return StereoPath::sse2;
     return StereoPath::literal;
@@ -66,6 +89,9 @@ const char* stereoPathName(StereoPath path) noexcept {
         case StereoPath::literal: return "literal";
         case StereoPath::sse2: return "sse2";
         case StereoPath::avx2: return "avx2";
+#if defined(__aarch64__)
+        case StereoPath::neon: return "neon";
+#endif
     }
     return "unknown";
 }
@@ -75,6 +101,9 @@ bool stereoPathAvailable(StereoPath path) noexcept {
         case StereoPath::literal: return true;
         case StereoPath::sse2: return cpuHasSse2();
         case StereoPath::avx2: return cpuHasAvx2();
+#if defined(__aarch64__)
+        case StereoPath::neon: return cpuHasNeon();
+#endif
     }
     return false;
 }

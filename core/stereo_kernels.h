@@ -26,4 +26,12 @@ void processStereoDoubleAvx2(const double* const* inputs, double* const* outputs
                              float asym, ChannelState& left, ChannelState& right) noexcept;
 #endif
 
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define TAVELMORINE_NEON_KERNELS 1
+void processStereoFloatNeon(const float* const* inputs, float* const* outputs, std::int32_t frames, float asym,
+                            ChannelState& left, ChannelState& right) noexcept;
+void processStereoDoubleNeon(const double* const* inputs, double* const* outputs, std::int32_t frames,
+                             float asym, ChannelState& left, ChannelState& right) noexcept;
+#endif
+
 }  // namespace tavelmorine::kernels

@@ -13,9 +13,16 @@ enum class StereoPath {
     literal,  // one frame at a time, as the effect is defined
     sse2,     // two samples per vector, fused multiply-add built from exact double arithmetic
     avx2,     // four samples per vector, hardware fused multiply-add
+#if defined(__aarch64__)
+    neon,     // two samples per vector on 64-bit ARM, hardware fused multiply-add
+#endif
 };
 
-inline constexpr StereoPath kStereoPaths[] = {StereoPath::literal, StereoPath::sse2, StereoPath::avx2};
+inline constexpr StereoPath kStereoPaths[] = {StereoPath::literal, StereoPath::sse2, StereoPath::avx2,
+#if defined(__aarch64__)
+                                              StereoPath::neon,
+#endif
+};
 
 const char* stereoPathName(StereoPath path) noexcept;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the release archives into dist/, one per system: Windows (zip),
-# Linux x86-64 (tar.gz), macOS (zip). Each holds one folder,
+# Linux x86-64 and Linux on 64-bit ARM (tar.gz), macOS (zip). Each holds one folder,
 # <name>-<version>-<system>/, with that system's plug-ins, LICENSE.txt,
 # INSTALL.txt and SHA256SUMS. What goes in and every name come from the
 # builds: each preset's build/<preset>/package/contents.txt, which CMake
@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-PRESETS=(win64 win32 macos-x64 linux)   # the builds that make deliverables
+PRESETS=(win64 win32 macos-x64 linux linux-arm64)   # the builds that make deliverables
 TARGET=tavelmorine_release_files        # in each build: its shipped plug-ins
 DIST=$ROOT/dist
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: builds every deliverable (Linux, 64-bit and 32-bit
-# Windows, the universal macOS bundles), runs the Linux suite (which runs the
-# Windows builds under Wine and checks the bundles' files), makes and checks the
+# Windows, the universal macOS bundles, Linux on 64-bit ARM), runs the Linux
+# suite (which runs the Windows builds under Wine and checks the bundles'
+# files) and the ARM suite under qemu-aarch64 (about a minute and a half on
+# two cores, its build about three minutes from clean), makes and checks the
 # release archives in dist/, runs the Linux suite built with clang, then the
 # sanitizer builds. Installs what is missing first.
 set -euo pipefail
@@ -32,6 +34,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 ctest --preset linux -j "$jobs"
+
+# Linux on 64-bit ARM, cross-built and tested under qemu-aarch64; its tests
+# compare its output bits with the x86-64 build's, so it comes after linux.
+build linux-arm64
+ctest --preset linux-arm64 -j "$jobs"
 
 # The release archives, made as a release makes them and checked as a user
 # gets them; then the check itself, on archives damaged one fault at a time.

@@ -17,7 +17,9 @@ import sys
 def main(plist_path, auhost, component):
     with open(plist_path, "rb") as f:
         plist = plistlib.load(f)
-    info = subprocess.run([auhost, "info", component], check=True, capture_output=True, text=True).stdout
+    # The host's command, its words joined by | (an emulator's, for a cross build).
+    info = subprocess.run([*auhost.split("|"), "info", component], check=True, capture_output=True,
+                          text=True).stdout
     version = re.search(r"^version +(\d+\.\d+\.\d+) \((\d+)\)$", info, re.M)
     if not version:
         return [f"auhost info printed no version line:\n{info}"]

@@ -14,7 +14,34 @@
 
 namespace reference {
 
-static_assert(LDBL_MANT_DIG == 64, "the reference forms the dither in the 80-bit extended format");
+// The dither's extended steps: long double where it is the 80-bit format;
+// where it is binary128 (ARM), the same roundings to a 64-bit significand
+// made from binary128 arithmetic.
+#if LDBL_MANT_DIG == 64
+inline long double roundToExtended(long double value) { return value; }
+inline long double extendedSum(long double a, long double b) { return a + b; }
+#elif LDBL_MANT_DIG == 113
+// To nearest even on the 64-bit grid: adding 2^(e+49) leaves exactly that grid.
+inline long double roundToExtended(long double value) {
+    if (value == 0.0L || !std::isfinite(value)) return value;
+    const long double shift = std::copysign(std::ldexp(1.0L, std::ilogb(value) + 49), value);
+    return (value + shift) - shift;
+}
+// a + b rounded once to 64 bits: the binary128 sum and its exact error (two-sum);
+// the error decides only when the binary128 sum lies on a 64-bit midpoint.
+inline long double extendedSum(long double a, long double b) {
+    const long double sum = a + b;
+    const long double bPart = sum - a;
+    const long double error = (a - (sum - bPart)) + (b - bPart);
+    const long double rounded = roundToExtended(sum);
+    if (error == 0.0L || sum == 0.0L) return rounded;
+    const int e = std::ilogb(sum);
+    if (std::fabs(sum - rounded) != std::ldexp(1.0L, e - 64)) return rounded;
+    return roundToExtended(sum + std::copysign(std::ldexp(1.0L, e - 65), error));
+}
+#else
+#error "the reference needs long double as the 80-bit format or binary128"
+#endif
 
 struct ChannelState {
     double history[4] = {0.0, 0.0, 0.0, 0.0};
@@ -85,9 +112,9 @@ inline float processSample(ChannelState& state, float input, double drive, Modes
     int exponent = 0;
     if (rounded != 0.0f && std::isfinite(rounded)) std::frexp(static_cast<double>(rounded), &exponent);
     const double difference = static_cast<double>(n) - 2147483647.0;
-    const long double term = static_cast<long double>(difference) * 3.553e-44L;
+    const long double term = roundToExtended(static_cast<long double>(difference) * roundToExtended(3.553e-44L));
     const long double scaled = term * std::ldexp(1.0L, exponent + 62);
-    const long double sum = static_cast<long double>(out) + scaled;
+    const long double sum = extendedSum(static_cast<long double>(out), scaled);
     return roundToFloat(static_cast<double>(sum), modes);
 }
 

@@ -1,12 +1,11 @@
 // Rendering through the entry point: the kernels against the channel
 // reference, formats, silence, bypass, reset, parameter events, frame limits,
 // the floating-point modes and allocation.
-#include <xmmintrin.h>
-
 #include <cstring>
 
 #include "au_fixture.h"
 #include "bits.h"
+#include "float_modes.h"
 #include "reference.h"
 #include "reference/reference_values.h"
 #include "test_hooks.h"
@@ -331,15 +330,16 @@ TEST_F(AudioUnitRenderTest, ChannelsMatchExactArithmetic) {
 
 TEST_F(AudioUnitRenderTest, FlushToZeroInsideTheKernelsAndTheHostModesRestored) {
     initializeStereo(100, 101, 0.6f);
-    const unsigned saved = _mm_getcsr();
-    for (const unsigned hostModes : {0x1F80u, 0x1FC0u /* denormals-are-zero only */}) {
-        _mm_setcsr(hostModes);
+    const unsigned saved = float_modes::read();
+    for (const unsigned hostModes : float_modes::kHostModes) {
+        float_modes::write(hostModes);
         AudioUnitRenderActionFlags flags = 0;
         const OSStatus result = renderBlock(kBlock, flags);
-        const unsigned after = _mm_getcsr();
-        _mm_setcsr(saved);
+        const unsigned after = float_modes::read();
+        float_modes::write(saved);
         ASSERT_EQ(result, noErr);
-        EXPECT_EQ(hooks::frexpfControlWord() & 0x8040u, 0x8040u) << "inside Process";
+        EXPECT_EQ(hooks::frexpfControlWord() & float_modes::kFlushToZero, float_modes::kFlushToZero)
+            << "inside Process";
         EXPECT_EQ(after, hostModes) << "after the render call";
     }
 }

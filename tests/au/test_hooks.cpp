@@ -1,10 +1,10 @@
 #include "test_hooks.h"
 
-#include <xmmintrin.h>
-
 #include <atomic>
 #include <cmath>
 #include <mutex>
+
+#include "float_modes.h"
 
 namespace {
 std::mutex gRandMutex;
@@ -24,7 +24,7 @@ extern "C" int rand() noexcept {
 }
 
 extern "C" float frexpf(float value, int* exponent) noexcept {
-    gFrexpfControlWord = _mm_getcsr();
+    gFrexpfControlWord = float_modes::read();
     ++gFrexpfCalls;
     // Exact: every float is a double, and so is its significand.
     return static_cast<float>(std::frexp(static_cast<double>(value), exponent));

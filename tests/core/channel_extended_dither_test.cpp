@@ -11,9 +11,7 @@
 #include "core/dither.h"
 #include "reference/reference_values.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include "float_modes.h"
 
 namespace tavelmorine::test {
 namespace {
@@ -41,7 +39,6 @@ void expectEnd(const reference::ChannelRun& run, const ChannelState& actual, con
 // At this thread's default modes: each run on its own buffer, and interleaved
 // with another channel (stride 2, in place), which must stay untouched.
 TEST(ChannelExtendedDither, MatchesExactArithmetic) {
-    if (!kHasExtendedPrecision) GTEST_SKIP() << "no 80-bit format on this target";
     for (const reference::ChannelRun* run : kRuns) {
         const auto frames = static_cast<std::uint32_t>(run->count);
         const double drive = driveFromAsym(floatFromBits(run->asym));
@@ -62,22 +59,20 @@ TEST(ChannelExtendedDither, MatchesExactArithmetic) {
     }
 }
 
-#if defined(__SSE__)
-// Under flush-to-zero and denormals-are-zero, the modes the Audio Unit's render
-// call sets: the subnormal rounding becomes zero, its exponent reads 0 and the
-// whole dither term comes out.
+// Under flush-to-zero and denormals-are-zero (FZ on ARM), the modes the Audio
+// Unit's render call sets: the subnormal rounding becomes zero, its exponent
+// reads 0 and the whole dither term comes out.
 TEST(ChannelExtendedDither, MatchesExactArithmeticUnderFlushToZero) {
-    if (!kHasExtendedPrecision) GTEST_SKIP() << "no 80-bit format on this target";
     for (const reference::ChannelRun* run : kRuns) {
         const auto frames = static_cast<std::uint32_t>(run->count);
         const std::vector<float> input = inputsOf(*run);
         std::vector<float> output(frames);
         ChannelState state = startOf(*run);
-        const unsigned saved = _mm_getcsr();
-        _mm_setcsr(saved | 0x8040u);
+        const unsigned saved = float_modes::read();
+        float_modes::write(saved | float_modes::kFlushToZero);
         processChannelExtendedDither(input.data(), output.data(), frames, 1, driveFromAsym(floatFromBits(run->asym)),
                                      state);
-        _mm_setcsr(saved);
+        float_modes::write(saved);
         for (std::uint32_t i = 0; i < frames; ++i) {
             ASSERT_TRUE(sameBits(floatFromBits(run->frames[i].flushed), output[i]))
                 << "seed " << run->seed << ", frame " << i;
@@ -85,7 +80,6 @@ TEST(ChannelExtendedDither, MatchesExactArithmeticUnderFlushToZero) {
         expectEnd(*run, state, "flush-to-zero");
     }
 }
-#endif
 
 }  // namespace
 }  // namespace tavelmorine::test

@@ -67,10 +67,8 @@ TEST(Dither, BothFormsMatchExactArithmetic) {
             << std::hexfloat << out << " noise " << k.noise;
         EXPECT_TRUE(sameBits(floatFromBits(k.doubleForm), ditherToFloatUsing<ditherStepFromPow>(out, k.noise)))
             << std::hexfloat << out << " noise " << k.noise << " (pow step)";
-        if (kHasExtendedPrecision) {
-            EXPECT_TRUE(sameBits(floatFromBits(k.extendedForm), ditherToFloatExtended(out, k.noise)))
-                << std::hexfloat << out << " noise " << k.noise << " (extended)";
-        }
+        EXPECT_TRUE(sameBits(floatFromBits(k.extendedForm), ditherToFloatExtended(out, k.noise)))
+            << std::hexfloat << out << " noise " << k.noise << " (extended)";
     }
 }
 
@@ -104,7 +102,6 @@ TEST(Dither, NonFiniteOutputsStayNonFinite) {
 // the forms may disagree, but only by one float: each lands on one side of
 // that midpoint. (Which side is right, the exact cases above decide.)
 TEST(Dither, ExtendedFormDiffersOnlyAtMidpoints) {
-    if (!kHasExtendedPrecision) GTEST_SKIP() << "no 80-bit format on this target";
     std::mt19937_64 rng(9);
     std::uniform_int_distribution<std::uint32_t> noise;
     std::uniform_int_distribution<int> offsetUlps(-4, 4);

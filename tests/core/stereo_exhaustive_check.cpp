@@ -6,13 +6,22 @@
 //     turned into 2^(e+62), against frexp and ldexp, for all 2^32 floats.
 //  3. Every vector path at asym 0.5 (guard and dither only) against the
 //     literal form, on all 2^32 float bit patterns as input samples.
+//  4. Where long double is the x87 format: the integer form of the extended
+//     dither against the x87 form for every generator state, each paired
+//     with a double near a float midpoint (2^32 pairs), at the default modes
+//     and again under flush-to-zero and denormals-are-zero.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/dither.h"
+#include "core/extended_dither_portable.h"
 #include "core/noise.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_noise.h"
@@ -101,6 +110,35 @@ long long checkPaths(tavelmorine::StereoPath path) {
     return differences;
 }
 
+#if defined(__SSE__)
+// Every state n from 1 to 2^32 - 1 with an output from a sequence that
+// visits every float exponent: a float near the state's own bits, the
+// midpoint above it, moved by up to three doubles either way.
+long long checkExtendedForms() {
+    long long differences = 0;
+    std::uint64_t walk = 0x243F6A8885A308D3u;
+    for (std::uint64_t n = 1; n < (std::uint64_t{1} << 32); ++n) {
+        walk = walk * 6364136223846793005u + 1442695040888963407u;
+        const auto noise = static_cast<std::uint32_t>(n);
+        std::uint32_t bits = static_cast<std::uint32_t>(walk >> 32);
+        bits = (bits & 0x807FFFFFu) | (static_cast<std::uint32_t>((walk >> 20) % 255) << 23);
+        float value;
+        std::memcpy(&value, &bits, 4);
+        const double midpoint = (static_cast<double>(value) + static_cast<double>(std::nextafter(value, INFINITY))) / 2;
+        std::uint64_t outBits;
+        std::memcpy(&outBits, &midpoint, 8);
+        outBits += (walk >> 8) % 7 - 3;
+        double out;
+        std::memcpy(&out, &outBits, 8);
+        if ((n & 0xFFFF) == 0) out = static_cast<double>(value);  // now and then an exact float
+        const float x87 = tavelmorine::ditherToFloatExtended(out, noise);
+        const float portable = tavelmorine::ditherToFloatExtendedPortable(out, noise);
+        if (!sameBits(x87, portable)) ++differences;
+    }
+    return differences;
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -116,6 +154,21 @@ int main() {
         std::printf("%s at asym 0.5: 2^32 float inputs per channel, %lld differ\n", tavelmorine::stereoPathName(path),
                     paths);
         failed = failed || paths != 0;
+    }
+    if constexpr (tavelmorine::kHasExtendedPrecision) {
+#if defined(__SSE__)
+        for (const unsigned modes : {0u, 0x8040u}) {
+            const unsigned saved = _mm_getcsr();
+            _mm_setcsr(saved | modes);
+            const long long extended = checkExtendedForms();
+            _mm_setcsr(saved);
+            std::printf("extended dither, integer against x87 form%s: 2^32 - 1 pairs, %lld differ\n",
+                        modes ? " (flush-to-zero)" : "", extended);
+            failed = failed || extended != 0;
+        }
+#endif
+    } else {
+        std::printf("extended dither: no x87 form on this processor to compare with\n");
     }
     std::printf(failed ? "FAILED\n" : "all exhaustive checks passed\n");
     return failed ? 1 : 0;

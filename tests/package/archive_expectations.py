@@ -29,6 +29,7 @@ class ArchiveExpectation:
     files: dict                 # path inside the folder -> TEXT or BINARY
     plugins: list
     install_mentions: list = field(default_factory=list)  # patterns INSTALL.txt must match
+    elf_machine: int = 0        # e_machine of every ELF library in it (0: not ELF)
 
     def folder(self, product):
         return f"{product.name}-{product.version}-{self.system}"
@@ -57,11 +58,15 @@ def read_product(source_dir):
 
 
 COMMON = {"LICENSE.txt": TEXT, "INSTALL.txt": TEXT, "SHA256SUMS": TEXT}
+ELF_X86_64 = 62
+ELF_AARCH64 = 183
 
 
 def expected_archives(product):
     n = product.name
     component = f"Components/{product.au_bundle}.component/Contents"
+    linux_files = {**COMMON, f"VST2/{n}.so": BINARY, f"LV2/{n}.lv2/manifest.ttl": TEXT, f"LV2/{n}.lv2/{n}.ttl": TEXT,
+                   f"LV2/{n}.lv2/{n}.so": BINARY, f"CLAP/{n}.clap": BINARY}
     return [
         ArchiveExpectation(
             "windows", ".zip", True,
@@ -70,11 +75,17 @@ def expected_archives(product):
              Plugin(f"CLAP/{n}.clap", "claphost.exe")],
             [re.escape(f"{n}64.dll"), re.escape(f"{n}32.dll"), re.escape(f"{n}.clap")]),
         ArchiveExpectation(
-            "linux-x86_64", ".tar.gz", False,
-            {**COMMON, f"VST2/{n}.so": BINARY, f"LV2/{n}.lv2/manifest.ttl": TEXT, f"LV2/{n}.lv2/{n}.ttl": TEXT,
-             f"LV2/{n}.lv2/{n}.so": BINARY, f"CLAP/{n}.clap": BINARY},
+            "linux-x86_64", ".tar.gz", False, linux_files,
             [Plugin(f"VST2/{n}.so", "vsthost"), Plugin(f"LV2/{n}.lv2", "lv2apply"), Plugin(f"CLAP/{n}.clap", "claphost")],
-            [re.escape(f"VST2/{n}.so"), re.escape(f"LV2/{n}.lv2"), re.escape(f"CLAP/{n}.clap")]),
+            [re.escape(f"VST2/{n}.so"), re.escape(f"LV2/{n}.lv2"), re.escape(f"CLAP/{n}.clap"), r"x86-64"],
+            ELF_X86_64),
+        # Rendered by the ARM build's own hosts under qemu-aarch64.
+        ArchiveExpectation(
+            "linux-aarch64", ".tar.gz", False, linux_files,
+            [Plugin(f"VST2/{n}.so", "vsthost-arm64"), Plugin(f"LV2/{n}.lv2", "lv2_render-arm64"),
+             Plugin(f"CLAP/{n}.clap", "claphost-arm64")],
+            [re.escape(f"VST2/{n}.so"), re.escape(f"LV2/{n}.lv2"), re.escape(f"CLAP/{n}.clap"), r"64-bit ARM \(aarch64"],
+            ELF_AARCH64),
         ArchiveExpectation(
             "macos-universal", ".zip", False,
             {**COMMON, f"{component}/Info.plist": TEXT, f"{component}/PkgInfo": TEXT,

@@ -8,8 +8,11 @@ unpacked with the system's own tar or unzip into a fresh folder, and its
 SHA256SUMS checked with sha256sum. Then every plug-in in it renders a short
 test signal through one of our hosts (the Windows ones under Wine, the LV2
 bundle through lilv's lv2apply, the macOS bundle through auhost's Mach-O
-loader). The plug-ins of one system must give the same bits; the systems may
-differ only where their C libraries' rand seeds the noise differently.
+loader, the ARM archive's plug-ins through the ARM build's hosts under
+qemu-aarch64). The plug-ins of one system must give the same bits, and so
+must Linux on x86-64 and on ARM; the other systems may differ only where
+their C libraries' rand seeds the noise differently. Every library of a
+Linux archive must be an ELF shared object for that archive's processor.
 One line per case; the exit status is 1 if any case fails.
 """
 import argparse
@@ -105,6 +108,22 @@ def wine_host(program):
     return command
 
 
+EMULATOR = ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"]
+
+
+def emulated_host(program):
+    """One of the ARM build's hosts, run under qemu-aarch64."""
+    def command(ctx, plugin, source, target):
+        return ([*EMULATOR, ctx.build_dir / program, "render", plugin, source, target, "--asym", ASYM], None,
+                ctx.build_dir / program)
+    return command
+
+
+def emulated_lv2_host(ctx, bundle, source, target):
+    program = ctx.build_dir / "linux-arm64/tests/package/lv2_render"
+    return [*EMULATOR, program, bundle / f"{ctx.product.name}.so", source, target, ASYM], None, program
+
+
 def lv2apply_host(ctx, bundle, source, target):
     # The folder the user copies the bundle from is the search path, so the
     # bundle is found as shipped; lv2ls names the plug-in it holds.
@@ -124,6 +143,9 @@ HOSTS = {
     "vsthost64.exe": wine_host("win64/tools/vsthost/vsthost64.exe"),
     "vsthost32.exe": wine_host("win32/tools/vsthost/vsthost32.exe"),
     "claphost.exe": wine_host("win64/tools/claphost/claphost.exe"),
+    "vsthost-arm64": emulated_host("linux-arm64/tools/vsthost/vsthost"),
+    "claphost-arm64": emulated_host("linux-arm64/tools/claphost/claphost"),
+    "lv2_render-arm64": emulated_lv2_host,
 }
 
 
@@ -236,6 +258,26 @@ def check_texts(report, system, folder, expectation, product):
     report.case(system, "install-text", not absent, f"does not mention {absent}" if absent else "")
 
 
+ELF_NAMES = {expect.ELF_X86_64: "x86-64", expect.ELF_AARCH64: "AArch64"}
+
+
+def check_machine(report, system, folder, expectation):
+    """Every shipped library is an ELF shared object for the archive's processor."""
+    if not expectation.elf_machine:
+        return
+    wrong = []
+    for path, kind in sorted(expectation.files.items()):
+        if kind != expect.BINARY or not (folder / path).is_file():
+            continue
+        header = (folder / path).read_bytes()[:20]
+        machine = int.from_bytes(header[18:20], "little") if header[:4] == b"\x7fELF" else None
+        # ET_DYN (3): a shared object.
+        if machine != expectation.elf_machine or int.from_bytes(header[16:18], "little") != 3:
+            wrong.append(f"{path}: {ELF_NAMES.get(machine, machine)}")
+    want = ELF_NAMES[expectation.elf_machine]
+    report.case(system, "elf-machine", not wrong, "; ".join(wrong) if wrong else f"every library {want}")
+
+
 def render(report, ctx, system, folder, plugin):
     """The plug-in's render of the test signal, or None after a failed case."""
     case = f"render {plugin.path}"
@@ -283,6 +325,7 @@ def check_archive(report, ctx, archive, expectation):
     folder = root / top
     check_sums(report, system, folder, expectation)
     check_texts(report, system, folder, expectation, ctx.product)
+    check_machine(report, system, folder, expectation)
     renders = {}
     for plugin in expectation.plugins:
         samples = render(report, ctx, system, folder, plugin)
@@ -313,6 +356,12 @@ def check_dist(report, ctx, dist):
             renders = check_archive(report, ctx, archive, expectation)
             if renders:
                 first_renders[expectation.system] = next(iter(renders.values()))
+    # Linux on x86-64 and on ARM: one C library's rand, the same seeds, the same bits.
+    if "linux-x86_64" in first_renders and "linux-aarch64" in first_renders:
+        same = first_renders["linux-x86_64"] == first_renders["linux-aarch64"]
+        report.case("dist", "same-bits linux-x86_64 linux-aarch64", same,
+                    "identical renders" if same else
+                    f"largest difference {largest_difference(first_renders['linux-x86_64'], first_renders['linux-aarch64']):.3g}")
     systems = sorted(first_renders)
     for other in systems[1:]:
         difference = largest_difference(first_renders[systems[0]], first_renders[other])
@@ -325,7 +374,7 @@ def main():
     parser.add_argument("dist", nargs="?", default=SOURCE_DIR / "dist")
     parser.add_argument("--build", default=SOURCE_DIR / "build")
     args = parser.parse_args()
-    for tool in ("tar", "unzip", "sha256sum", "wine", "lv2ls", "lv2apply"):
+    for tool in ("tar", "unzip", "sha256sum", "wine", "lv2ls", "lv2apply", "qemu-aarch64"):
         if shutil.which(tool) is None:
             print(f"check_archives.py: {tool} is missing; run scripts/deps.sh", file=sys.stderr)
             return 2

@@ -145,6 +145,15 @@ def library_as_link(suffix):
     return edit
 
 
+def machine_of(suffix, machine):
+    """The library's ELF header claiming another processor."""
+    def edit(entries):
+        e = entry(entries, suffix)
+        e.data = e.data[:18] + machine.to_bytes(2, "little") + e.data[20:]
+        refresh_sums(entries)
+    return edit
+
+
 def install_text_of(other_text):
     def edit(entries):
         entry(entries, "INSTALL.txt").data = other_text.encode()
@@ -189,6 +198,12 @@ def faults(product):
         Fault("the Audio Unit's executable in the CLAP bundle", "macos-universal",
               swap_data(f"{n}.clap/Contents/MacOS/{n}", macho), f"render CLAP/{n}.clap"),
         Fault("Windows texts with Unix line ends", "windows", with_unix_line_ends, "line-ends INSTALL.txt"),
+        Fault("an x86-64 library in the ARM archive", "linux-aarch64", machine_of(f"VST2/{n}.so", expect.ELF_X86_64),
+              "elf-machine"),
+        Fault("the x86-64 install text in the ARM archive", "linux-aarch64",
+              install_text_of(f"{n} {product.version} for Linux on x86-64\n"), "install-text"),
+        Fault("the CLAP library in the ARM LV2 bundle", "linux-aarch64",
+              swap_data(f"{n}.lv2/{n}.so", f"CLAP/{n}.clap"), f"render LV2/{n}.lv2"),
         Fault("another licence", "macos-universal", other_licence, "licence"),
         Fault("the Linux install text on macOS", "macos-universal", install_text_of(f"{n} {product.version} for Linux\n"),
               "install-text"),

@@ -4,6 +4,17 @@
 
 namespace check_support {
 
+#if defined(__aarch64__)
+std::string describeFpuChange(const FpuControl& before, const FpuControl& after) {
+    char text[160];
+    const std::uint64_t changed = before.fpcr ^ after.fpcr;
+    std::snprintf(text, sizeof text, "FPCR %08llX->%08llX%s%s%s%s", static_cast<unsigned long long>(before.fpcr),
+                  static_cast<unsigned long long>(after.fpcr), (changed & (1u << 24)) ? " (FZ)" : "",
+                  (changed & (1u << 25)) ? " (default NaN)" : "", (changed & (3u << 22)) ? " (rounding)" : "",
+                  (changed & 0x9F00u) ? " (traps)" : "");
+    return text;
+}
+#else
 std::string describeFpuChange(const FpuControl& before, const FpuControl& after) {
     char text[160];
     const std::uint32_t changed = before.mxcsr ^ after.mxcsr;
@@ -14,5 +25,6 @@ std::string describeFpuChange(const FpuControl& before, const FpuControl& after)
                   static_cast<unsigned>(before.x87), static_cast<unsigned>(after.x87));
     return text;
 }
+#endif
 
 }  // namespace check_support

@@ -2,6 +2,10 @@
 // Linux, 64-bit Windows and 32-bit Windows builds can be compared byte for byte.
 //   core_bits fma           hashes of the fused multiply-add over hard and random cases
 //   core_bits render FILE   raw float and double outputs of the block processors
+//   core_bits channel FILE  raw outputs of the one-channel form with the extended
+//                           dither, seeded from rand, with and without the
+//                           flush-to-zero modes of an Audio Unit render, and of
+//                           the extended dither where it parts from the double form
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -10,10 +14,19 @@
 #include <limits>
 #include <vector>
 
+#include "core/channel_extended_dither.h"
+#include "core/channel_saturator.h"
 #include "core/channel_state.h"
+#include "core/dither.h"
+#include "core/extended_dither_portable.h"
+#include "core/noise.h"
 #include "core/fused_multiply_add.h"
 #include "core/stereo_block.h"
 #include "../reference/reference_values.h"
+
+#if !defined(__aarch64__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -159,11 +172,87 @@ int runRender(const char* path) {
     return std::fclose(out) == 0 ? 0 : 2;
 }
 
+// Flush-to-zero on or off: MXCSR's FTZ and DAZ, or FPCR.FZ on ARM.
+void setFlushToZero(bool on) {
+#if defined(__aarch64__)
+    std::uint64_t fpcr;
+    asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+    fpcr = on ? (fpcr | (std::uint64_t{1} << 24)) : (fpcr & ~(std::uint64_t{1} << 24));
+    asm volatile("msr fpcr, %0" : : "r"(fpcr));
+#else
+    _mm_setcsr(on ? (_mm_getcsr() | 0x8040u) : (_mm_getcsr() & ~0x8040u));
+#endif
+}
+
+int runChannel(const char* path) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 2;
+    }
+    constexpr std::size_t kFrames = 8000;
+    const std::vector<double> programmed = programme(kFrames, 3);
+    std::vector<float> input(kFrames), output(kFrames);
+    for (std::size_t i = 0; i < kFrames; ++i) input[i] = static_cast<float>(programmed[i]);
+    // Values on and near float midpoints, where the extended sum decides.
+    for (std::size_t i = 0; i < kFrames; i += 5) input[i] = std::nextafter(input[i], 2.0f);
+    const float asyms[] = {0.5f, 0.75f, 0.0f, 0.6f, 1.0f, 0.5f + 0x1p-24f, 0.25f};
+    for (const bool flushing : {false, true}) {
+        ChannelState state;
+        seedNoise(state);  // the C library's own sequence, the same on every glibc
+        std::size_t done = 0;
+        for (std::size_t block = 0; done < kFrames; ++block) {
+            const std::size_t size = std::min<std::size_t>(61 + 300 * (block % 4), kFrames - done);
+            const double drive = driveFromAsym(asyms[block % std::size(asyms)]);
+            setFlushToZero(flushing);
+            processChannelExtendedDither(input.data() + done, output.data() + done, static_cast<std::uint32_t>(size), 1,
+                                         drive, state);
+            setFlushToZero(false);
+            done += size;
+        }
+        for (float value : output) {
+            const float canonical = std::isnan(value) ? NAN : value;
+            std::fwrite(&canonical, sizeof canonical, 1, out);
+        }
+        const std::uint64_t noise = state.noise;
+        std::fwrite(&noise, sizeof noise, 1, out);
+        for (double h : state.history) {
+            const std::uint64_t b = toBits(h);
+            std::fwrite(&b, sizeof b, 1, out);
+        }
+    }
+    // Pairs on which the extended and the double form part, found with the
+    // integer form (the same search on every processor), then put through
+    // the build's own extended form: the x87 unit's on x86.
+    std::uint64_t seed = 17;
+    int found = 0;
+    while (found < 64) {
+        const auto bits = static_cast<std::uint32_t>(splitmix(seed));
+        const std::uint32_t field = 1 + static_cast<std::uint32_t>(splitmix(seed) % 253);
+        float value;
+        const std::uint32_t valueBits = (bits & 0x807FFFFFu) | (field << 23);
+        std::memcpy(&value, &valueBits, sizeof value);
+        const double midpoint = (static_cast<double>(value) + static_cast<double>(std::nextafter(value, INFINITY))) / 2;
+        const double near = fromBits(toBits(midpoint) + splitmix(seed) % 5 - 2);
+        const auto noise = static_cast<std::uint32_t>(splitmix(seed)) | 1u;
+        if (ditherToFloatExtendedPortable(near, noise) == ditherToFloat(near, noise)) continue;
+        ++found;
+        for (const bool flushing : {false, true}) {
+            setFlushToZero(flushing);
+            const float dithered = ditherToFloatExtended(near, noise);
+            setFlushToZero(false);
+            std::fwrite(&dithered, sizeof dithered, 1, out);
+        }
+    }
+    return std::fclose(out) == 0 ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "fma") == 0) return runFma();
     if (argc == 3 && std::strcmp(argv[1], "render") == 0) return runRender(argv[2]);
-    std::fprintf(stderr, "usage: core_bits fma | core_bits render FILE\n");
+    if (argc == 3 && std::strcmp(argv[1], "channel") == 0) return runChannel(argv[2]);
+    std::fprintf(stderr, "usage: core_bits fma | core_bits render FILE | core_bits channel FILE\n");
     return 2;
 }

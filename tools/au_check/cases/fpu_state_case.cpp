@@ -30,8 +30,8 @@ CaseResult runFpuState(CheckContext& context) {
             check_support::restoreFpuControl(before);
         }
     };
-    for (std::uint32_t hostModes : {0u, 0x8040u}) {
-        _mm_setcsr((_mm_getcsr() & ~0x8040u) | hostModes);
+    for (std::uint64_t hostModes : {std::uint64_t{0}, check_support::kFlushModes}) {
+        check_support::writeModeRegister((check_support::readModeRegister() & ~check_support::kFlushModes) | hostModes);
         std::unique_ptr<DrivenUnit> driven;
         watch("open", [&] { driven = std::make_unique<DrivenUnit>(*context.component); });
         watch("initialize", [&] { driven->start(1024); });

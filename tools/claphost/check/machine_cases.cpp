@@ -58,9 +58,9 @@ CaseResult runRealtime(CheckContext& context) {
 CaseResult runFpuState(CheckContext& context) {
     int calls = 0;
     std::string change;
-    for (std::uint32_t mxcsr : {0x1F80u, 0xBF80u}) {
-        const std::uint32_t saved = _mm_getcsr();
-        _mm_setcsr(mxcsr);
+    for (std::uint64_t modes : {fpu::kDefaultModes, fpu::kDefaultModes | fpu::kFlushResults | fpu::kRoundDownward}) {
+        const std::uint64_t saved = fpu::readModeRegister();
+        fpu::writeModeRegister(modes);
         const fpu::FpuControl before = fpu::readFpuControl();
         auto note = [&](const char* what) {
             ++calls;
@@ -81,7 +81,7 @@ CaseResult runFpuState(CheckContext& context) {
             fpu::FpuControl audioBefore;
             fpu::FpuControl audioAfter;
             audio.run([&] {
-                _mm_setcsr(mxcsr);
+                fpu::writeModeRegister(modes);
                 audioBefore = fpu::readFpuControl();
                 instance->startProcessing();
                 instance->process(input.from(0).data(), output.from(0).data(), 2048);
@@ -100,7 +100,7 @@ CaseResult runFpuState(CheckContext& context) {
             instance.reset();
             note("destroy");
         }
-        _mm_setcsr(saved);
+        fpu::writeModeRegister(saved);
     }
     return {change.empty(), std::to_string(calls) + " calls under 2 host settings" +
                                 (change.empty() ? ", control settings unchanged" : ": " + change)};

@@ -16,8 +16,8 @@ CaseResult runFpuState(CheckContext& context) {
     resetAuditFigures();
     const check_support::FpuControl original = check_support::readFpuControl();
     exerciseEveryCallback(context.library, context.quick);
-    // Hosts that run with FTZ and DAZ on must find them still on.
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    // Hosts that run with FTZ and DAZ (FZ on ARM) on must find them still on.
+    check_support::writeModeRegister(check_support::readModeRegister() | check_support::kFlushModes);
     exerciseEveryCallback(context.library, context.quick);
     check_support::restoreFpuControl(original);
     const AuditFigures audit = auditFigures();

@@ -1,0 +1,228 @@
+#include "extended_dither_portable.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "dither.h"
+
+namespace tavelmorine {
+namespace {
+
+// 3.553e-44 rounded to the nearest value with a 64-bit significand, the
+// constant of the x87 form: kScaleSignificand * 2^kScaleExponent.
+constexpr std::uint64_t kScaleSignificand = 0xCAD727366F70C47Du;
+constexpr int kScaleExponent = -208;
+
+// A 128-bit unsigned integer from two halves: the 32-bit builds have no
+// native 128-bit type.
+struct Wide {
+    std::uint64_t hi;
+    std::uint64_t lo;
+};
+
+Wide multiply(std::uint64_t a, std::uint64_t b) noexcept {
+    const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+    const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+    const std::uint64_t lowLow = aLow * bLow;
+    const std::uint64_t lowHigh = aLow * bHigh;
+    const std::uint64_t highLow = aHigh * bLow;
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
+    return {aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
+            (middle << 32) | (lowLow & 0xFFFFFFFFu)};
+}
+
+bool isZero(Wide v) noexcept { return v.hi == 0 && v.lo == 0; }
+
+// Position of the highest set bit; v is not zero.
+int topBit(Wide v) noexcept { return v.hi != 0 ? 127 - __builtin_clzll(v.hi) : 63 - __builtin_clzll(v.lo); }
+
+Wide shiftLeft(Wide v, int n) noexcept {
+    if (n == 0) return v;
+    if (n >= 64) return {v.lo << (n - 64), 0};
+    return {(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
+}
+
+Wide shiftRight(Wide v, int n) noexcept {
+    if (n == 0) return v;
+    if (n >= 128) return {0, 0};
+    if (n >= 64) return {0, v.hi >> (n - 64)};
+    return {v.hi >> n, (v.lo >> n) | (v.hi << (64 - n))};
+}
+
+// True when any of the n lowest bits is set.
+bool anyBitBelow(Wide v, int n) noexcept {
+    if (n <= 0) return false;
+    if (n >= 128) return !isZero(v);
+    if (n >= 64) return v.lo != 0 || (n > 64 && (v.hi << (128 - n)) != 0);
+    return (v.lo << (64 - n)) != 0;
+}
+
+bool bitAt(Wide v, int n) noexcept { return n >= 64 ? ((v.hi >> (n - 64)) & 1u) != 0 : ((v.lo >> n) & 1u) != 0; }
+
+// Shifts right and ORs every bit shifted out into bit 0. Added to or taken
+// from a value whose bit 0 is clear, this gives the exact result rounded to
+// odd at bit 0, which then rounds correctly to any precision at least two
+// bits coarser.
+Wide shiftRightSticky(Wide v, int n) noexcept {
+    Wide shifted = shiftRight(v, n);
+    if (anyBitBelow(v, n)) shifted.lo |= 1u;
+    return shifted;
+}
+
+Wide add(Wide a, Wide b) noexcept {
+    const std::uint64_t lo = a.lo + b.lo;
+    return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
+}
+
+Wide subtract(Wide a, Wide b) noexcept { return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo}; }
+
+bool less(Wide a, Wide b) noexcept { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+
+// significand * 2^exponent; the significand's top bit is bit 63.
+struct Extended {
+    std::uint64_t significand;
+    int exponent;
+    bool negative;
+};
+
+// A nonzero significand * 2^exponent rounded to 64 significant bits, to
+// nearest even: what the x87 unit keeps of every result at extended precision.
+Extended roundToExtended(Wide significand, int exponent, bool negative) noexcept {
+    const int top = topBit(significand);
+    if (top <= 63) return {significand.lo << (63 - top), exponent - (63 - top), negative};
+    int dropped = top - 63;
+    std::uint64_t kept = shiftRight(significand, dropped).lo;
+    const bool half = bitAt(significand, dropped - 1);
+    const bool rest = anyBitBelow(significand, dropped - 1);
+    if (half && (rest || (kept & 1u) != 0)) {
+        ++kept;
+        if (kept == 0) {  // carried out to 2^64
+            kept = std::uint64_t{1} << 63;
+            ++dropped;
+        }
+    }
+    return {kept, exponent + dropped, negative};
+}
+
+double fromBits(std::uint64_t bits) noexcept {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The extended value rounded to double, to nearest even, subnormal and
+// overflowing results included: the x87 unit's store of an extended value
+// to a double.
+double roundToDouble(const Extended& value) noexcept {
+    const int topExponent = value.exponent + 63;
+    int lsbExponent = topExponent >= -1022 ? topExponent - 52 : -1074;
+    const int dropped = lsbExponent - value.exponent;  // 11 or more
+    const std::uint64_t m = value.significand;
+    std::uint64_t kept = 0;
+    bool half = false, rest = false;
+    if (dropped > 64) {
+        rest = true;
+    } else if (dropped == 64) {
+        half = true;  // the top bit
+        rest = (m << 1) != 0;
+    } else {
+        kept = m >> dropped;
+        half = ((m >> (dropped - 1)) & 1u) != 0;
+        rest = (m & ((std::uint64_t{1} << (dropped - 1)) - 1)) != 0;
+    }
+    if (half && (rest || (kept & 1u) != 0)) ++kept;
+    if ((kept >> 53) != 0) {
+        kept >>= 1;
+        ++lsbExponent;
+    }
+    const std::uint64_t sign = value.negative ? std::uint64_t{1} << 63 : 0;
+    if ((kept >> 52) == 0) return fromBits(sign | kept);  // subnormal or zero
+    const int biased = lsbExponent + 1075;
+    if (biased >= 2047) return fromBits(sign | (std::uint64_t{0x7FF} << 52));
+    return fromBits(sign | (static_cast<std::uint64_t>(biased) << 52) | (kept & ((std::uint64_t{1} << 52) - 1)));
+}
+
+// out + scaled, exactly, rounded once to 64 significant bits; out finite and
+// nonzero. A sum that cancels exactly is +0, as when rounding to nearest.
+double sumRoundedToDouble(double out, const Extended& scaled) noexcept {
+    std::uint64_t bits;
+    std::memcpy(&bits, &out, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t outSignificand = bits & ((std::uint64_t{1} << 52) - 1);
+    int outExponent = -1074;
+    if (biased != 0) {
+        outSignificand |= std::uint64_t{1} << 52;
+        outExponent = biased - 1075;
+    }
+    const bool outNegative = (bits >> 63) != 0;
+
+    struct Term {
+        Wide significand;
+        int exponent;
+        bool negative;
+    };
+    const Term fromOut{{0, outSignificand}, outExponent, outNegative};
+    const Term fromScaled{{0, scaled.significand}, scaled.exponent, scaled.negative};
+    const bool outLeads = topBit(fromOut.significand) + outExponent >= 63 + scaled.exponent;
+    const Term& lead = outLeads ? fromOut : fromScaled;
+    const Term& trail = outLeads ? fromScaled : fromOut;
+
+    // Both in one fixed-point frame, the leading term's top bit at bit 125
+    // (room for a carry), frameExponent the weight of bit 0.
+    constexpr int kFrameTop = 125;
+    const int leadShift = kFrameTop - topBit(lead.significand);
+    const Wide leading = shiftLeft(lead.significand, leadShift);
+    const int frameExponent = lead.exponent - leadShift;
+    const int trailShift = trail.exponent - frameExponent;
+    const Wide trailing = trailShift >= 0 ? shiftLeft(trail.significand, trailShift)
+                                          : shiftRightSticky(trail.significand, -trailShift);
+    Wide sum;
+    bool negative = lead.negative;
+    if (lead.negative == trail.negative) {
+        sum = add(leading, trailing);
+    } else if (less(leading, trailing)) {
+        sum = subtract(trailing, leading);
+        negative = trail.negative;
+    } else {
+        sum = subtract(leading, trailing);
+    }
+    if (isZero(sum)) return 0.0;
+    return roundToDouble(roundToExtended(sum, frameExponent, negative));
+}
+
+}  // namespace
+
+float roundToFloatAsX86(double value) noexcept {
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 0x1p-126 - 0x1p-151 && magnitude < 0x1p-126) return std::signbit(value) ? -0x1p-126f : 0x1p-126f;
+    return static_cast<float>(value);
+}
+
+float ditherToFloatExtendedPortable(double out, std::uint32_t noise) noexcept {
+    const float rounded = roundToFloatAsX86(out);
+    if (!std::isfinite(out)) return rounded;  // a finite term leaves infinity and NaN as they are
+    int exponent = 0;
+    if (rounded != 0.0f && std::isfinite(rounded)) std::frexp(rounded, &exponent);
+
+    // Zero told from the bits: under denormals-are-zero a comparison would
+    // take a subnormal out for zero, which the x87 unit does not. The empty
+    // asm hides where the bits came from, or the compiler (clang does) turns
+    // the test back into that comparison, assuming no such mode.
+    std::uint64_t outBits;
+    std::memcpy(&outBits, &out, sizeof outBits);
+    asm("" : "+r"(outBits));
+    const bool outIsZero = (outBits << 1) == 0;
+
+    // The distance from the centre is exact; zero makes the term +0.
+    const std::int64_t distance = static_cast<std::int64_t>(noise) - 2147483647;
+    if (distance == 0) return roundToFloatAsX86(outIsZero ? 0.0 : out);
+    const bool negative = distance < 0;
+    const auto magnitude = static_cast<std::uint64_t>(negative ? -distance : distance);
+    Extended scaled = roundToExtended(multiply(magnitude, kScaleSignificand), kScaleExponent, negative);
+    scaled.exponent += exponent + kExponentOffset;  // times 2^(e+62), exactly
+
+    const double dithered = outIsZero ? roundToDouble(scaled) : sumRoundedToDouble(out, scaled);
+    return roundToFloatAsX86(dithered);
+}
+
+}  // namespace tavelmorine
