@@ -7,5 +7,9 @@ set(TAVELMORINE_CORE_SOURCES
     stereo_block_avx2.cpp
     stereo_noise.cpp
     stereo_noise_avx2.cpp
+    channel_noise.cpp
+    channel_noise_avx2.cpp
+    channel_block_sse2.cpp
+    channel_block_avx2.cpp
     channel_extended_dither.cpp)
 list(TRANSFORM TAVELMORINE_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
