@@ -213,7 +213,7 @@ TAVELMORINE_AVX2_INLINE void walkIf(NoiseChunkAvx2* chunk, NoiseWalk& walk, int 
 TAVELMORINE_AVX2_INLINE void startNext(const NoisePlan& plan) noexcept {
     if (plan.pending != nullptr) *plan.right = plan.pending->states.right[plan.frames];
     if (plan.next != nullptr) {
-        prepareStereoNoiseAvx2(*plan.left, *plan.right, *plan.next);
+        prepareStereoNoiseAvx2(*plan.left, *plan.right, *plan.next, plan.nextFrames);
         *plan.left = plan.next->states.left[plan.nextFrames];
     } else if (plan.nextFrames > 0) {
         runStereoNoise(*plan.left, *plan.right, plan.nextFrames, *plan.nextShort);
@@ -342,7 +342,7 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
     const int firstFrames = vectorFrames < kNoiseChunkFrames ? vectorFrames : kNoiseChunkFrames;
     const bool firstPending = firstFrames >= kVectorNoiseFrames;
     if (firstPending) {
-        prepareStereoNoiseAvx2(left.noise, right.noise, noise[0]);
+        prepareStereoNoiseAvx2(left.noise, right.noise, noise[0], firstFrames);
         left.noise = noise[0].states.left[firstFrames];
     } else if (firstFrames > 0) {
         runStereoNoise(left.noise, right.noise, firstFrames, noise[0].states);
