@@ -5,6 +5,7 @@
 // flush-to-zero and denormals-are-zero on as in the unit's render.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "bench_signal.h"
@@ -34,16 +35,25 @@ inline void perStereoFrame(benchmark::State& run, int block) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// inPlace: each channel's output replaces its input, as the unit's render
+// runs the kernels by default; the input is copied in first, as a host's
+// render pulls it into the unit's buffers.
 template <typename Kernel>
-void channelBlocks(benchmark::State& run, float asym, int block, Kernel kernel) {
+void channelBlocks(benchmark::State& run, float asym, int block, Kernel kernel, bool inPlace = false) {
     BenchSignal<float> signal;
     const RenderModes modes;
     const auto frames = static_cast<std::uint32_t>(block);
     for (auto _ : run) {
         // "Asym" becomes the drive once per call, as in the kernel.
         const double drive = driveFromAsym(asym);
-        kernel(signal.left.data(), signal.outLeft.data(), frames, 1u, drive, signal.leftState);
-        kernel(signal.right.data(), signal.outRight.data(), frames, 1u, drive, signal.rightState);
+        if (inPlace) {
+            std::copy(signal.left.begin(), signal.left.begin() + block, signal.outLeft.begin());
+            std::copy(signal.right.begin(), signal.right.begin() + block, signal.outRight.begin());
+        }
+        const float* left = inPlace ? signal.outLeft.data() : signal.left.data();
+        const float* right = inPlace ? signal.outRight.data() : signal.right.data();
+        kernel(left, signal.outLeft.data(), frames, 1u, drive, signal.leftState);
+        kernel(right, signal.outRight.data(), frames, 1u, drive, signal.rightState);
         benchmark::DoNotOptimize(signal.outLeft.data());
         benchmark::DoNotOptimize(signal.outRight.data());
         benchmark::ClobberMemory();

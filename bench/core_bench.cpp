@@ -109,6 +109,12 @@ void registerBlock(float asym, int block) {
             channelBlocks(s, asym, block,
                           [path](auto... a) { tavelmorine::processChannelExtendedDitherOn(path, a...); });
         });
+        add(std::string("channel/") + tavelmorine::channelPathName(path) + "_in_place",
+            [asym, block, path](benchmark::State& s) {
+                channelBlocks(
+                    s, asym, block, [path](auto... a) { tavelmorine::processChannelExtendedDitherOn(path, a...); },
+                    true);
+            });
     }
     tavelmorine::bench::registerAuRender(suffix, asym, block);
 }

@@ -75,15 +75,17 @@ inline __m128d saturate(__m128d sample, __m128d drive, History& history) noexcep
 }
 
 // See the AVX2 form: 2^(e+62) from the exponent bits of the float widened
-// back to double, 2^62 for zero, and a harmless finite step for infinity and NaN.
+// back to double, and 2^62 for zero, infinity and NaN, so that no term is
+// ever subnormal.
 template <bool MayBeZero>
 inline __m128 dither(__m128d out, const std::uint32_t* noise) noexcept {
     const __m128d widened = _mm_cvtps_pd(_mm_cvtpd_ps(out));
-    const __m128d power = _mm_and_pd(widened, _mm_castsi128_pd(splat64(0x7FF0000000000000)));
+    const __m128d infinity = _mm_castsi128_pd(splat64(0x7FF0000000000000));
+    const __m128d power = _mm_and_pd(widened, infinity);
     __m128d step = _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(power), splat64(std::int64_t{kExponentOffset + 1} << 52)));
-    if constexpr (MayBeZero) {
-        step = select(_mm_cmpeq_pd(power, _mm_setzero_pd()), _mm_set1_pd(0x1p62), step);
-    }
+    __m128d special = _mm_cmpeq_pd(power, infinity);
+    if constexpr (MayBeZero) special = _mm_or_pd(special, _mm_cmpeq_pd(power, _mm_setzero_pd()));
+    step = select(special, _mm_set1_pd(0x1p62), step);
     const __m128d term = _mm_mul_pd(_mm_add_pd(centredStates(noise), _mm_set1_pd(1.0)), _mm_set1_pd(kDitherScale));
     return _mm_cvtpd_ps(_mm_add_pd(out, _mm_mul_pd(step, term)));
 }
