@@ -5,7 +5,8 @@
 // extended dither (two calls per stereo frame, under the render's
 // flush-to-zero and denormals-are-zero), and "au_render/component" the built
 // component through its entry point (AudioUnitRender of a stereo instance),
-// where this build has the Audio Unit host.
+// where this build has the Audio Unit host. "input/..." times NaN, infinite
+// and overflowing input (asym 0.8) against ordinary audio on each path.
 //
 // "literal" is the form as written, with pow for the dither step;
 // "literal_ldexp" the same with ldexp (the product's frame-by-frame fallback).
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -119,7 +121,52 @@ void registerBlock(float asym, int block) {
     tavelmorine::bench::registerAuRender(suffix, asym, block);
 }
 
+// One kind of input in both channels, for the cost of extreme input against
+// ordinary audio on one path: "input/float_avx2/nan/block:512" and so on.
+template <typename Sample>
+void extremeInput(benchmark::State& run, tavelmorine::StereoPath path, int kind) {
+    tavelmorine::bench::BenchSignal<Sample> signal;
+    for (int i = 0; i < kBlock; ++i) {
+        const Sample sign = (i & 1) != 0 ? Sample(-1) : Sample(1);
+        Sample value = signal.left[static_cast<std::size_t>(i)];
+        if (kind == 1) value = std::numeric_limits<Sample>::quiet_NaN();
+        if (kind == 2) value = sign * std::numeric_limits<Sample>::infinity();
+        if (kind == 3) value = sign * static_cast<Sample>(1e12);
+        signal.left[static_cast<std::size_t>(i)] = signal.right[static_cast<std::size_t>(i)] = value;
+    }
+    for (auto _ : run) {
+        if constexpr (sizeof(Sample) == 4) {
+            tavelmorine::processStereoFloatOn(path, signal.inputs, signal.outputs, kBlock, 0.8f, signal.leftState,
+                                              signal.rightState);
+        } else {
+            tavelmorine::processStereoDoubleOn(path, signal.inputs, signal.outputs, kBlock, 0.8f, signal.leftState,
+                                               signal.rightState);
+        }
+        benchmark::DoNotOptimize(signal.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+    tavelmorine::bench::perStereoFrame(run, kBlock);
+}
+
+void registerExtremeInputs() {
+    constexpr const char* kKinds[] = {"ordinary", "nan", "infinite", "overflowing"};
+    for (tavelmorine::StereoPath path : tavelmorine::kStereoPaths) {
+        if (path == tavelmorine::StereoPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
+        for (int kind = 0; kind < 4; ++kind) {
+            const std::string suffix = std::string("_") + tavelmorine::stereoPathName(path) + "/" + kKinds[kind] +
+                                       "/block:" + std::to_string(kBlock);
+            benchmark::RegisterBenchmark(("input/float" + suffix).c_str(), [path, kind](benchmark::State& s) {
+                extremeInput<float>(s, path, kind);
+            });
+            benchmark::RegisterBenchmark(("input/double" + suffix).c_str(), [path, kind](benchmark::State& s) {
+                extremeInput<double>(s, path, kind);
+            });
+        }
+    }
+}
+
 void registerAll() {
+    registerExtremeInputs();
     using tavelmorine::ChannelState;
     benchmark::RegisterBenchmark("noise/portable", noiseChunks<tavelmorine::runStereoNoise>);
 #if defined(__x86_64__) || defined(__i386__)

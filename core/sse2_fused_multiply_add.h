@@ -99,13 +99,24 @@ inline __m128d exactFusedMultiplyAdd(__m128d a, __m128d b, __m128d z) noexcept {
     const int hard = _mm_movemask_pd(exact) ^ 3;
     if (hard == 0) return result;
 
+    // Infinite or NaN operands, answered as the emulation answers them
+    // without leaving the vector: a * b + z when the product is not finite,
+    // else z. NaN and infinite input then costs what ordinary input does.
+    const __m128i nonFinite = _mm_set1_epi32(0x7FF);
+    const __m128d productSpecial =
+        wholeLanes(_mm_or_si128(_mm_cmpeq_epi32(aField, nonFinite), _mm_cmpeq_epi32(bField, nonFinite)));
+    const __m128d special = _mm_or_pd(productSpecial, wholeLanes(_mm_cmpeq_epi32(zField, nonFinite)));
+    const __m128d combined = select(special, select(productSpecial, _mm_add_pd(_mm_mul_pd(a, b), z), z), result);
+    const int remaining = hard & ~_mm_movemask_pd(special);
+    if (remaining == 0) return combined;
+
     alignas(16) double lanesA[2], lanesB[2], lanesZ[2], lanesResult[2];
     _mm_store_pd(lanesA, a);
     _mm_store_pd(lanesB, b);
     _mm_store_pd(lanesZ, z);
-    _mm_store_pd(lanesResult, result);
+    _mm_store_pd(lanesResult, combined);
     for (int lane = 0; lane < 2; ++lane) {
-        if ((hard >> lane) & 1) lanesResult[lane] = softwareFma(lanesA[lane], lanesB[lane], lanesZ[lane]);
+        if ((remaining >> lane) & 1) lanesResult[lane] = softwareFma(lanesA[lane], lanesB[lane], lanesZ[lane]);
     }
     return _mm_load_pd(lanesResult);
 }
