@@ -79,7 +79,8 @@ using ChannelNoiseRun = void (*)(std::uint32_t&, int, std::uint32_t*) noexcept;
 void expectPlainOrbit(ChannelNoiseRun run, int maxFrames, const char* name) {
     for (const std::uint32_t seed : {1u, 16386u, 0x80000000u, 0xFFFFFFFFu, 0x9E3779B9u}) {
         for (int frames = 1; frames <= maxFrames; ++frames) {
-            std::vector<std::uint32_t> states(static_cast<std::size_t>(channelNoiseCapacity(frames) + 32), 0u);
+            // As large as any chunk the form serves needs (the AVX2 form fills whole segments).
+            std::vector<std::uint32_t> states(static_cast<std::size_t>(channelNoiseCapacity(maxFrames)), 0u);
             std::uint32_t noise = seed;
             run(noise, frames, states.data());
             std::uint32_t expected = seed;
