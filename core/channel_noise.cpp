@@ -19,9 +19,9 @@ constexpr int kSegment = 8;
 constexpr int kLanes = kChannelNoiseGroup / kSegment;
 static_assert(kLanes == 4);
 
+#if defined(__SSE2__)
 constexpr JumpTable kJumpSegment = makeJumpTable(kSegment);
 
-#if defined(__SSE2__)
 [[gnu::always_inline]] inline __m128i stepLanes(__m128i n) noexcept {
     n = _mm_xor_si128(n, _mm_slli_epi32(n, 13));
     n = _mm_xor_si128(n, _mm_srli_epi32(n, 17));
