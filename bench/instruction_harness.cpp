@@ -1,7 +1,14 @@
-// Runs a fixed number of 512-frame blocks through one block processor, for
-// counting instructions under valgrind (bench/count_instructions.sh):
-//   instruction_harness float|double literal|literal_ldexp|sse2|avx2|neon asym blocks
-// (literal_ldexp: the literal form with the ldexp dither step.)
+// Runs a fixed number of blocks through one block processor, for counting
+// instructions under valgrind (bench/count_instructions.sh):
+//   instruction_harness float|double PATH asym blocks [frames]
+//     PATH: literal|literal_ldexp|sse2|avx2|neon (the stereo processors)
+//   instruction_harness channel PATH asym blocks [frames]
+//     the one-channel kernel with the extended dither, both channels, under
+//     flush-to-zero and denormals-are-zero
+//   instruction_harness au_render component asym blocks [frames]
+//     the built Audio Unit through its entry point, where this build hosts it
+// (literal_ldexp: the literal form with the ldexp dither step; frames per
+// block 512 unless given.)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,15 +16,24 @@
 #include <vector>
 
 #include "bench_signal.h"
+#include "core/channel_block_literal.h"
+#include "core/channel_paths.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_paths.h"
 
+#if defined(TAVELMORINE_BENCH_AU_PATH)
+#include "au_stereo_processor.h"
+#include "hosted_component.h"
+#endif
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
-using tavelmorine::bench::kBlock;
-
 template <typename Sample>
-void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks) {
+void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks, int frames) {
     tavelmorine::bench::BenchSignal<Sample> signal;
     const Sample* const* inputs = signal.inputs;
     Sample* const* outputs = signal.outputs;
@@ -27,29 +43,94 @@ void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks) {
         if constexpr (sizeof(Sample) == 4) {
             if (path == tavelmorine::StereoPath::literal && ldexpStep) {
                 tavelmorine::processStereoFloatLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(
-                    inputs, outputs, kBlock, asym, l, r);
+                    inputs, outputs, frames, asym, l, r);
             } else if (path == tavelmorine::StereoPath::literal) {
-                tavelmorine::processStereoFloatLiteral(inputs, outputs, kBlock, asym, l, r);
+                tavelmorine::processStereoFloatLiteral(inputs, outputs, frames, asym, l, r);
             } else {
-                tavelmorine::processStereoFloatOn(path, inputs, outputs, kBlock, asym, l, r);
+                tavelmorine::processStereoFloatOn(path, inputs, outputs, frames, asym, l, r);
             }
         } else {
-            if (path == tavelmorine::StereoPath::literal) tavelmorine::processStereoDoubleLiteral(inputs, outputs, kBlock, asym, l, r);
-            else tavelmorine::processStereoDoubleOn(path, inputs, outputs, kBlock, asym, l, r);
+            if (path == tavelmorine::StereoPath::literal) tavelmorine::processStereoDoubleLiteral(inputs, outputs, frames, asym, l, r);
+            else tavelmorine::processStereoDoubleOn(path, inputs, outputs, frames, asym, l, r);
         }
     }
-    std::printf("%u %g\n", r.noise, static_cast<double>(signal.outLeft[kBlock - 1]));
+    std::printf("%u %g\n", r.noise, static_cast<double>(signal.outLeft[0]));
 }
+
+void runChannel(tavelmorine::ChannelPath path, bool ldexpStep, float asym, int blocks, int frames) {
+    tavelmorine::bench::BenchSignal<float> signal;
+#if defined(__SSE__) || defined(__x86_64__)
+    _mm_setcsr(_mm_getcsr() | 0x8040u);
+#endif
+    const auto count = static_cast<std::uint32_t>(frames);
+    for (int b = 0; b < blocks; ++b) {
+        const double drive = tavelmorine::driveFromAsym(asym);
+        for (int c = 0; c < 2; ++c) {
+            const float* in = c == 0 ? signal.left.data() : signal.right.data();
+            float* out = c == 0 ? signal.outLeft.data() : signal.outRight.data();
+            tavelmorine::ChannelState& state = c == 0 ? signal.leftState : signal.rightState;
+            if (path == tavelmorine::ChannelPath::literal && ldexpStep) {
+                tavelmorine::processChannelExtendedDitherLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(
+                    in, out, count, 1, drive, state);
+            } else if (path == tavelmorine::ChannelPath::literal) {
+                tavelmorine::processChannelExtendedDitherLiteral(in, out, count, 1, drive, state);
+            } else {
+                tavelmorine::processChannelExtendedDitherOn(path, in, out, count, 1, drive, state);
+            }
+        }
+    }
+    std::printf("%u %g\n", signal.rightState.noise, static_cast<double>(signal.outLeft[0]));
+}
+
+#if defined(TAVELMORINE_BENCH_AU_PATH)
+void runComponent(float asym, int blocks, int frames) {
+    tavelmorine::bench::BenchSignal<float> signal;
+    const auhost::HostedComponent hosted = auhost::hostedComponent();
+    auhost::AuStereoProcessor unit(TAVELMORINE_BENCH_AU_PATH, hosted.entryName, hosted.description);
+    unit.prepare(44100.0, frames);
+    unit.setAsym(asym);
+    for (int b = 0; b < blocks; ++b) unit.processFloat(signal.inputs, signal.outputs, frames);
+    std::printf("%g\n", static_cast<double>(signal.outLeft[0]));
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s float|double literal|literal_ldexp|sse2|avx2|neon asym blocks\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s float|double|channel|au_render PATH asym blocks [frames]\n", argv[0]);
         return 2;
     }
-    tavelmorine::StereoPath path = tavelmorine::StereoPath::literal;
+    const float asym = std::strtof(argv[3], nullptr);
+    const int blocks = std::atoi(argv[4]);
+    const int frames = argc == 6 ? std::atoi(argv[5]) : tavelmorine::bench::kBlock;
+    if (frames < 1 || frames > tavelmorine::bench::kBlock) {
+        std::fprintf(stderr, "frames must be 1 to %d\n", tavelmorine::bench::kBlock);
+        return 2;
+    }
     const bool ldexpStep = std::strcmp(argv[2], "literal_ldexp") == 0;
+    if (std::strcmp(argv[1], "au_render") == 0) {
+#if defined(TAVELMORINE_BENCH_AU_PATH)
+        runComponent(asym, blocks, frames);
+        return 0;
+#else
+        std::fprintf(stderr, "this build hosts no Audio Unit\n");
+        return 1;
+#endif
+    }
+    if (std::strcmp(argv[1], "channel") == 0) {
+        tavelmorine::ChannelPath path = tavelmorine::ChannelPath::literal;
+        for (tavelmorine::ChannelPath p : tavelmorine::kChannelPaths) {
+            if (std::strcmp(argv[2], tavelmorine::channelPathName(p)) == 0) path = p;
+        }
+        if (!tavelmorine::channelPathAvailable(path)) {
+            std::fprintf(stderr, "%s is not available on this CPU\n", argv[2]);
+            return 1;
+        }
+        runChannel(path, ldexpStep, asym, blocks, frames);
+        return 0;
+    }
+    tavelmorine::StereoPath path = tavelmorine::StereoPath::literal;
     for (tavelmorine::StereoPath p : tavelmorine::kStereoPaths) {
         if (std::strcmp(argv[2], tavelmorine::stereoPathName(p)) == 0) path = p;
     }
@@ -57,9 +138,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s is not available on this CPU\n", argv[2]);
         return 1;
     }
-    const float asym = std::strtof(argv[3], nullptr);
-    const int blocks = std::atoi(argv[4]);
-    if (std::strcmp(argv[1], "double") == 0) run<double>(path, ldexpStep, asym, blocks);
-    else run<float>(path, ldexpStep, asym, blocks);
+    if (std::strcmp(argv[1], "double") == 0) run<double>(path, ldexpStep, asym, blocks, frames);
+    else run<float>(path, ldexpStep, asym, blocks, frames);
     return 0;
 }

@@ -57,8 +57,11 @@ inline constexpr bool kHasExtendedPrecision = LDBL_MANT_DIG == 64;
 // The extended-precision form of the dither: the term and the sum formed in
 // 80-bit extended precision, then rounded to double and to float. Where long
 // double is another format (128-bit on ARM), the same roundings are carried
-// out exactly in integer arithmetic (extended_dither_portable.h).
-inline float ditherToFloatExtended(double out, std::uint32_t noise) noexcept {
+// out exactly in integer arithmetic (extended_dither_portable.h), whose step
+// is exact as both step functions are. Step as in ditherToFloatUsing: the
+// literal form of the one-channel kernel uses pow, everything else ldexp.
+template <DitherStepFunction Step>
+inline float ditherToFloatExtendedUsing(double out, std::uint32_t noise) noexcept {
     if constexpr (kHasExtendedPrecision) {
         constexpr long double kExtendedDitherScale = 3.553e-44L;
         const float rounded = static_cast<float>(out);
@@ -66,12 +69,16 @@ inline float ditherToFloatExtended(double out, std::uint32_t noise) noexcept {
         if (rounded != 0.0f && std::isfinite(rounded)) std::frexp(rounded, &exponent);
         const double difference = static_cast<double>(noise) - kDitherCentre;
         const long double term = static_cast<long double>(difference) * kExtendedDitherScale;
-        const long double scaled = term * static_cast<long double>(ditherStep(exponent));
+        const long double scaled = term * static_cast<long double>(Step(exponent));
         const long double dithered = static_cast<long double>(out) + scaled;
         return static_cast<float>(static_cast<double>(dithered));
     } else {
         return ditherToFloatExtendedPortable(out, noise);
     }
+}
+
+inline float ditherToFloatExtended(double out, std::uint32_t noise) noexcept {
+    return ditherToFloatExtendedUsing<ditherStep>(out, noise);
 }
 
 }  // namespace tavelmorine

@@ -151,19 +151,20 @@ TAVELMORINE_AVX2_INLINE Differences differences(const double* h0) noexcept {
 // The float exponent e of each result, as frexp reports it, read from the
 // bits of the float widened back to double: masking sign and fraction leaves
 // 2^(e-1), and adding 63 to the exponent field makes it 2^(e+62) exactly.
-// Zero has e = 0 and takes 2^62 instead. Infinity and NaN also have e = 0; the
-// masked value there is the infinity pattern, which turns into a tiny finite
-// step, and any finite term leaves an infinite or NaN result as it is.
+// Zero has e = 0 and takes 2^62 instead, and so do infinity and NaN (a NaN or
+// infinite result, or a finite one beyond the float range): their masked
+// value, the infinity pattern, would turn into a step so tiny that the term
+// became subnormal, which costs the CPU a slow path on every such sample.
 template <bool MayBeZero>
 TAVELMORINE_AVX2_INLINE __m128 dither(__m256d out, const std::uint32_t* noise) noexcept {
     const __m256d widened = _mm256_cvtps_pd(_mm256_cvtpd_ps(out));
-    const __m256d power = _mm256_and_pd(widened, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
+    const __m256d infinity = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
+    const __m256d power = _mm256_and_pd(widened, infinity);
     __m256d step = _mm256_castsi256_pd(
         _mm256_add_epi64(_mm256_castpd_si256(power), _mm256_set1_epi64x(std::int64_t{kExponentOffset + 1} << 52)));
-    if constexpr (MayBeZero) {
-        const __m256d zero = _mm256_cmp_pd(power, _mm256_setzero_pd(), _CMP_EQ_OQ);
-        step = _mm256_blendv_pd(step, _mm256_set1_pd(0x1p62), zero);
-    }
+    __m256d special = _mm256_cmp_pd(power, infinity, _CMP_EQ_OQ);
+    if constexpr (MayBeZero) special = _mm256_or_pd(special, _mm256_cmp_pd(power, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    step = _mm256_blendv_pd(step, _mm256_set1_pd(0x1p62), special);
     // (double)n - 2147483647 exactly: the centred state plus one.
     const __m256d term = _mm256_mul_pd(_mm256_add_pd(centredStates(noise), _mm256_set1_pd(1.0)),
                                        _mm256_set1_pd(kDitherScale));
@@ -213,7 +214,7 @@ TAVELMORINE_AVX2_INLINE void walkIf(NoiseChunkAvx2* chunk, NoiseWalk& walk, int 
 TAVELMORINE_AVX2_INLINE void startNext(const NoisePlan& plan) noexcept {
     if (plan.pending != nullptr) *plan.right = plan.pending->states.right[plan.frames];
     if (plan.next != nullptr) {
-        prepareStereoNoiseAvx2(*plan.left, *plan.right, *plan.next);
+        prepareStereoNoiseAvx2(*plan.left, *plan.right, *plan.next, plan.nextFrames);
         *plan.left = plan.next->states.left[plan.nextFrames];
     } else if (plan.nextFrames > 0) {
         runStereoNoise(*plan.left, *plan.right, plan.nextFrames, *plan.nextShort);
@@ -296,7 +297,7 @@ TAVELMORINE_AVX2 void guardChunk(const Sample* const (&in)[2], Sample* const (&o
         __attribute__((target("avx2,fma,bmi2"), always_inline)) { return guarded<Sample>(load(from), states[c] + i); };
     const auto output = [&](int c, __m256d sample, int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         if constexpr (sizeof(Sample) == sizeof(float)) {
-            // Unsaturated, a guarded sample is at least 1.18e-23 or NaN: never a float zero.
+            // Unsaturated, a guarded sample is at least 1.18e-23, infinite or NaN: never a float zero.
             _mm_storeu_ps(out[c] + i, dither<false>(sample, states[c] + i + 1));
         } else {
             _mm256_storeu_pd(out[c] + i, sample);
@@ -342,7 +343,7 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
     const int firstFrames = vectorFrames < kNoiseChunkFrames ? vectorFrames : kNoiseChunkFrames;
     const bool firstPending = firstFrames >= kVectorNoiseFrames;
     if (firstPending) {
-        prepareStereoNoiseAvx2(left.noise, right.noise, noise[0]);
+        prepareStereoNoiseAvx2(left.noise, right.noise, noise[0], firstFrames);
         left.noise = noise[0].states.left[firstFrames];
     } else if (firstFrames > 0) {
         runStereoNoise(left.noise, right.noise, firstFrames, noise[0].states);

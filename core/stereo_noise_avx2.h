@@ -57,12 +57,15 @@ struct NoiseWalk {
 // frames the scalar form costs less than forming a whole chunk's orbits.
 inline constexpr int kVectorNoiseFrames = 32;
 
-// Step 1, from the states before the chunk: fills chunk.orbit,
-// chunk.biasedLeft, chunk.states.left[0 .. kNoiseChunkFrames] and
-// chunk.states.right[0]. The left state after n frames is then
-// chunk.states.left[n], the right one chunk.states.right[n] once the walk has
-// passed frame n.
-void prepareStereoNoiseAvx2(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept;
+// Step 1, from the states before the chunk, for a chunk of frames frames
+// (kVectorNoiseFrames to kNoiseChunkFrames): fills chunk.states.right[0] and,
+// for the first 32, 64 or 128 frames (the fewest that cover frames),
+// chunk.biasedLeft and chunk.states.left up to that index and chunk.orbit up
+// to twice it. The left state after n frames is then chunk.states.left[n],
+// the right one chunk.states.right[n] once the walk has passed frame n; the
+// walk reads orbit entries beyond the filled ones only in bits it ignores.
+void prepareStereoNoiseAvx2(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk,
+                            int frames = kNoiseChunkFrames) noexcept;
 
 namespace noise_avx2 {
 

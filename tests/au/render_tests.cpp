@@ -5,6 +5,7 @@
 
 #include "au_fixture.h"
 #include "bits.h"
+#include "core/channel_saturator.h"
 #include "float_modes.h"
 #include "reference.h"
 #include "reference/reference_values.h"
@@ -328,19 +329,40 @@ TEST_F(AudioUnitRenderTest, ChannelsMatchExactArithmetic) {
     }
 }
 
+// The kernels' modes are read where they call frexpf: the exact 80-bit
+// dither, which the vector kernels run only for results next to a float
+// midpoint. From a fresh kernel at Asym 0.6 the probe sample's result lies
+// one unit in the last place of a double below one, so every block below
+// starts with such a result.
+constexpr float kMidpointProbe = 0x1.8c3f7ap+12f;
+
 TEST_F(AudioUnitRenderTest, FlushToZeroInsideTheKernelsAndTheHostModesRestored) {
+    tavelmorine::ChannelState fresh;
+    const double probeResult = tavelmorine::saturateSample(fresh, kMidpointProbe, tavelmorine::driveFromAsym(0.6f));
+    ASSERT_EQ(tavelmorine::test::bitsOf(probeResult) & 0x1FFFFFFFu, (1u << 28) - 1u) << "the probe's premise";
+    std::vector<float> samples = reference::signal(kBlock, 0.0);
+    samples[0] = kMidpointProbe;
+    auhost::SignalInput probe{{samples, samples}};
     initializeStereo(100, 101, 0.6f);
+    ASSERT_EQ(unit->attachInput(&probe), noErr);
     const unsigned saved = float_modes::read();
     for (const unsigned hostModes : float_modes::kHostModes) {
+        hooks::scriptRand({100, 101});
+        ASSERT_EQ(unit->reset(), noErr);
+        probe.rewind();
+        const auto callsBefore = hooks::frexpfCalls();
         float_modes::write(hostModes);
         AudioUnitRenderActionFlags flags = 0;
         const OSStatus result = renderBlock(kBlock, flags);
         const unsigned after = float_modes::read();
         float_modes::write(saved);
         ASSERT_EQ(result, noErr);
+        ASSERT_GT(hooks::frexpfCalls(), callsBefore) << "no exact dither ran";
         EXPECT_EQ(hooks::frexpfControlWord() & float_modes::kFlushToZero, float_modes::kFlushToZero)
             << "inside Process";
         EXPECT_EQ(after, hostModes) << "after the render call";
+        auto state = reference::seeded(seedFor(100));
+        expectChannel(0, reference::process(state, samples.data(), kBlock, 0.6f), "probe block");
     }
 }
 

@@ -51,9 +51,9 @@ CaseResult runRealtime(CheckContext& context) {
 CaseResult runFpuState(CheckContext& context) {
     int calls = 0;
     std::string change;
-    for (std::uint32_t mxcsr : {0x1F80u, 0xBF80u}) {
-        const std::uint32_t saved = _mm_getcsr();
-        _mm_setcsr(mxcsr);
+    for (std::uint64_t modes : {fpu::kDefaultModes, fpu::kDefaultModes | fpu::kFlushResults | fpu::kRoundDownward}) {
+        const std::uint64_t saved = fpu::readModeRegister();
+        fpu::writeModeRegister(modes);
         const fpu::FpuControl before = fpu::readFpuControl();
         auto note = [&](const char* what) {
             ++calls;
@@ -83,7 +83,7 @@ CaseResult runFpuState(CheckContext& context) {
             instance.reset();
             note("cleanup");
         }
-        _mm_setcsr(saved);
+        fpu::writeModeRegister(saved);
     }
     return {change.empty(), std::to_string(calls) + " calls under 2 host settings" +
                                 (change.empty() ? ", control settings unchanged" : ": " + change)};
@@ -91,7 +91,7 @@ CaseResult runFpuState(CheckContext& context) {
 
 const CaseRegistration realtime{{"realtime", "run and connect_port allocate nothing and lock nothing", runRealtime}};
 const CaseRegistration fpuState{
-    {"fpu-state", "every call leaves MXCSR and the x87 control word as the host set them", runFpuState}};
+    {"fpu-state", "every call leaves the floating-point control settings as the host set them", runFpuState}};
 
 }  // namespace
 

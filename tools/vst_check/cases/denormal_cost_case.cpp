@@ -1,6 +1,7 @@
-// denormal-cost: subnormal and silent input cost at most 1.2 times ordinary
-// audio. A ratio measured in one run, the minimum of many repetitions of
-// each kind, interleaved, so machine noise hits all kinds alike.
+// denormal-cost: subnormal, silent, non-finite, infinite and overflowing
+// input cost at most 1.2 times ordinary audio. A ratio measured in one run,
+// the minimum of many repetitions of each kind, interleaved, so machine noise
+// hits all kinds alike.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,44 +45,78 @@ double secondsFor(AEffect* effect, std::vector<Sample> (&in)[2], std::vector<Sam
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+// The kinds of input measured against ordinary audio (kind 0).
+constexpr const char* kKinds[] = {"ordinary", "subnormal", "silent", "NaN", "infinite", "overflowing"};
+constexpr int kKindCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
+
 struct Cost {
-    double ratio = 1e30;      // worst of (subnormal, silent) over ordinary
+    double ratio = 1e30;      // worst of the other kinds over ordinary
+    int worst = 1;            // which kind that is
     double ordinaryNs = 0.0;  // ordinary audio, per frame
 };
 
-// The cost of quiet input for one precision.
+// One block of each kind, both channels. NaN bursts, infinities of both
+// signs, and samples whose saturated result lies far beyond the float range
+// (at the case's Asym 0.8 a sample of 1e12 comes out near 1e47) stand for
+// the broken or extreme input a host may pass on.
 template <typename Sample>
-Cost quietCost(AEffect* effect, bool quick) {
-    std::mt19937 random(5);
-    std::vector<Sample> ordinary[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
-    fillOrdinary(ordinary[0], kFrames, random, 0.5);
-    fillOrdinary(ordinary[1], kFrames, random, 0.5);
-    std::vector<Sample> subnormal[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
+void fillKind(int kind, std::vector<Sample>& samples, int channel, std::mt19937& random) {
     const Sample tiny = std::numeric_limits<Sample>::denorm_min();
-    for (int c = 0; c < 2; ++c) {
-        for (VstInt32 i = 0; i < kFrames; ++i) subnormal[c][i] = tiny * static_cast<Sample>(1 + (i * 7919 + c) % 1000);
+    std::uniform_real_distribution<double> spread(1.0, 2.0);
+    for (VstInt32 i = 0; i < kFrames; ++i) {
+        const bool negative = (i + channel) % 2 != 0;
+        Sample value = 0;
+        switch (kind) {
+            case 1: value = tiny * static_cast<Sample>(1 + (i * 7919 + channel) % 1000); break;
+            case 2: value = Sample(0); break;
+            case 3: value = std::numeric_limits<Sample>::quiet_NaN(); break;
+            case 4: value = std::numeric_limits<Sample>::infinity(); break;
+            case 5: value = static_cast<Sample>(1e12 * spread(random)); break;
+            default: break;
+        }
+        samples[static_cast<std::size_t>(i)] = negative ? -value : value;
     }
-    std::vector<Sample> silent[2] = {std::vector<Sample>(kFrames, Sample(0)), std::vector<Sample>(kFrames, Sample(0))};
+}
+
+// The cost of each kind of input for one precision.
+template <typename Sample>
+Cost inputCost(AEffect* effect, bool quick) {
+    std::mt19937 random(5);
+    std::vector<Sample> inputs[kKindCount][2];
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        for (int c = 0; c < 2; ++c) {
+            inputs[kind][c].resize(kFrames);
+            if (kind == 0) fillOrdinary(inputs[kind][c], kFrames, random, 0.5);
+            else fillKind(kind, inputs[kind][c], c, random);
+        }
+    }
     std::vector<Sample> out[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
     const int blocks = quick ? 40 : 200;
     // A block takes a few microseconds on the fast paths, so one timing is
     // short: many repetitions, with the kind measured first rotating, keep
     // one lucky or unlucky moment from deciding the ratio.
     const int repetitions = quick ? 31 : 61;
-    std::vector<Sample>(*kinds[3])[2] = {&ordinary, &subnormal, &silent};
-    double best[3] = {1e30, 1e30, 1e30};
+    double best[kKindCount];
+    for (double& b : best) b = 1e30;
     for (int r = 0; r < repetitions; ++r) {
-        for (int k = 0; k < 3; ++k) {
-            const int kind = (r + k) % 3;
-            best[kind] = std::min(best[kind], secondsFor(effect, *kinds[kind], out, blocks));
+        for (int k = 0; k < kKindCount; ++k) {
+            const int kind = (r + k) % kKindCount;
+            best[kind] = std::min(best[kind], secondsFor(effect, inputs[kind], out, blocks));
         }
     }
-    return {std::max(best[1], best[2]) / best[0], best[0] * 1e9 / (kFrames * blocks)};
+    Cost cost{0.0, 1, best[0] * 1e9 / (kFrames * blocks)};
+    for (int kind = 1; kind < kKindCount; ++kind) {
+        if (best[kind] / best[0] > cost.ratio) {
+            cost.ratio = best[kind] / best[0];
+            cost.worst = kind;
+        }
+    }
+    return cost;
 }
 
 template <typename Sample>
 void measureAgain(AEffect* effect, bool quick, Cost& best) {
-    const Cost cost = quietCost<Sample>(effect, quick);
+    const Cost cost = inputCost<Sample>(effect, quick);
     if (cost.ratio < best.ratio) best = cost;
 }
 
@@ -91,7 +126,7 @@ CaseResult runDenormalCost(CheckContext& context) {
     instance.dispatch(effMainsChanged, 0, 1);
     instance.setParameter(0, 0.8f);
     AEffect* effect = &instance.effect();
-    // A real cost on subnormal input shows in every attempt; a busy machine
+    // A real cost on some input shows in every attempt; a busy machine
     // seldom twice in a row. So a ratio over the limit is measured again, and
     // the best attempt counts.
     Cost floatCost, doubleCost;
@@ -102,19 +137,21 @@ CaseResult runDenormalCost(CheckContext& context) {
         measureAgain<double>(effect, context.quick, doubleCost);
     }
     instance.close();
-    char figures[300];
+    char figures[400];
     std::snprintf(figures, sizeof figures,
-                  "subnormal or silent vs ordinary input, worst: float %.3f (ordinary %.1f ns/frame), double %.3f "
-                  "(%.1f ns/frame); limit %.1f, best of %d attempt%s",
-                  floatCost.ratio, floatCost.ordinaryNs, doubleCost.ratio, doubleCost.ordinaryNs, kLimit, attempts,
-                  attempts == 1 ? "" : "s");
+                  "subnormal, silent, NaN, infinite or overflowing vs ordinary input, worst: float %.3f (%s; "
+                  "ordinary %.1f ns/frame), double %.3f (%s; %.1f ns/frame); limit %.1f, best of %d attempt%s",
+                  floatCost.ratio, kKinds[floatCost.worst], floatCost.ordinaryNs, doubleCost.ratio,
+                  kKinds[doubleCost.worst], doubleCost.ordinaryNs, kLimit, attempts, attempts == 1 ? "" : "s");
     return passIf(floatCost.ratio <= kLimit && doubleCost.ratio <= kLimit, figures);
 }
 
 }  // namespace
 
 const CheckCase kDenormalCostCase{
-    "denormal-cost", "processing subnormal and silent input costs at most 1.2 times ordinary audio", runDenormalCost,
+    "denormal-cost",
+    "processing subnormal, silent, NaN, infinite and overflowing input costs at most 1.2 times ordinary audio",
+    runDenormalCost,
     timingMeaningful};
 
 }  // namespace vsthost::check
