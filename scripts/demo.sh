@@ -72,6 +72,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w || true
 fi
 
+# Runs one render, its messages added to render.log; when it fails, shows
+# the log and stops.
+logged_render() { "$@" 2>>"$OUT/render.log" || { cat "$OUT/render.log" >&2; exit 1; }; }
+
 started=$SECONDS
 rm -rf "$OUT"
 mkdir -p "$OUT/input" "$OUT/rendered"
@@ -86,8 +90,8 @@ rm "$OUT/input/speech_espeak.wav"
 echo "== rendering ${#SIGNALS[@]} signals at Asym ${ASYMS[*]}"
 for signal in "${SIGNALS[@]}"; do
     for asym in "${ASYMS[@]}"; do
-        "${RENDER[@]}" "$OUT/input/$signal.wav" "$OUT/rendered/${signal}_asym$asym.wav" --asym "$asym" \
-            2>>"$OUT/render.log" || { cat "$OUT/render.log" >&2; exit 1; }
+        logged_render "${RENDER[@]}" "$OUT/input/$signal.wav" "$OUT/rendered/${signal}_asym$asym.wav" \
+            --asym "$asym"
     done
 done
 
@@ -96,20 +100,13 @@ SINE=$OUT/input/sine_1k.wav
 BUILDS=$OUT/builds
 mkdir -p "$BUILDS"
 cp "$OUT/rendered/sine_1k_asym$COMPARE_ASYM.wav" "$BUILDS/Tavelmorine.so.wav"
-wine "${WIN64[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine64.dll.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
-    { cat "$OUT/render.log" >&2; exit 1; }
-wine "${WIN32[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine32.dll.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
-    { cat "$OUT/render.log" >&2; exit 1; }
-"${LV2[@]}" "$SINE" "$BUILDS/Tavelmorine.lv2.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
-    { cat "$OUT/render.log" >&2; exit 1; }
-"${CLAP[@]}" "$SINE" "$BUILDS/Tavelmorine.clap-linux.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
-    { cat "$OUT/render.log" >&2; exit 1; }
-wine "${CLAPWIN[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine.clap-win64.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
-    { cat "$OUT/render.log" >&2; exit 1; }
-"${AUHOST[@]}" "$SINE" "$BUILDS/TavelmorineAU.so.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
-    { cat "$OUT/render.log" >&2; exit 1; }
-"${AUMAC[@]}" "$SINE" "$BUILDS/TavelmorineAU.component.wav" --asym "$COMPARE_ASYM" 2>>"$OUT/render.log" ||
-    { cat "$OUT/render.log" >&2; exit 1; }
+logged_render wine "${WIN64[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine64.dll.wav" --asym "$COMPARE_ASYM"
+logged_render wine "${WIN32[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine32.dll.wav" --asym "$COMPARE_ASYM"
+logged_render "${LV2[@]}" "$SINE" "$BUILDS/Tavelmorine.lv2.wav" --asym "$COMPARE_ASYM"
+logged_render "${CLAP[@]}" "$SINE" "$BUILDS/Tavelmorine.clap-linux.wav" --asym "$COMPARE_ASYM"
+logged_render wine "${CLAPWIN[@]}" "Z:$SINE" "Z:$BUILDS/Tavelmorine.clap-win64.wav" --asym "$COMPARE_ASYM"
+logged_render "${AUHOST[@]}" "$SINE" "$BUILDS/TavelmorineAU.so.wav" --asym "$COMPARE_ASYM"
+logged_render "${AUMAC[@]}" "$SINE" "$BUILDS/TavelmorineAU.component.wav" --asym "$COMPARE_ASYM"
 "$PYTHON" demo/compare_builds.py \
     Tavelmorine64.dll="$BUILDS/Tavelmorine64.dll.wav" Tavelmorine32.dll="$BUILDS/Tavelmorine32.dll.wav" \
     Tavelmorine.so="$BUILDS/Tavelmorine.so.wav" TavelmorineAU.so="$BUILDS/TavelmorineAU.so.wav" \

@@ -9,7 +9,6 @@ CONFIG names the bundle, the import list, the LLVM tools and what the
 product description says (written by the build, see CMakeLists.txt).
 Needs Debian's python3-macholib.
 """
-import json
 import os
 import plistlib
 import sys
@@ -42,11 +41,5 @@ class Bundle(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    with open(sys.argv[1]) as f:
-        config = json.load(f)
-    macos_image_checks.CONFIG.update({
-        "path": os.path.join(config["bundle"], "Contents", "MacOS", config["executable"]),
-        "objdump": config["objdump"], "nm": config["nm"], "dwarfdump": config["dwarfdump"],
-        "imports": config["imports"], "export": "_clap_entry", "export_kind": "data",
-        "identifier": config["executable"], "minimum_macos": config["minimum_macos"]})
+    config = macos_image_checks.configure_for_bundle(sys.argv[1], "_clap_entry", "data")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -9,43 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "run_command.h"
-#include "stereo_wav_files.h"
+#include "host_render_check.h"
 
 namespace tavelmorine::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path caseDirectory() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path directory = fs::path(TEST_WORK_DIR) / test->test_suite_name() / test->name();
-    fs::create_directories(directory);
-    return directory;
-}
-
 // The first two draws of a fresh process's rand on glibc, of a fresh
 // thread's on msvcrt, and of a fresh process's on macOS (16807, 282475249).
 Seeds linuxFirstDraws() { return seedsAfterSrand(1); }
 constexpr Seeds kWindowsFirstDraws{0u - 41u, 0u - 18467u};
 constexpr Seeds kMacOSFirstDraws{0u - 16807u, 0u - 282475249u};
-
-// program: the host (after Wine, for the Windows build); plugin: its path
-// as that host sees it.
-void expectRenderEqualsCore(std::vector<std::string> program, const std::string& plugin, bool windows, Seeds seeds) {
-    const fs::path directory = caseDirectory();
-    const Stereo input = testSignal(20000);
-    writeWav(directory / "in.wav", input);
-    fs::remove(directory / "out.wav");
-    const auto path = [&](const char* name) {
-        return windows ? winePath(directory / name) : (directory / name).string();
-    };
-    program.insert(program.end(), {"render", plugin, path("in.wav"), path("out.wav"), "--asym", "0.8", "--block", "333"});
-    const CommandResult result = runCommand(program);
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    const Stereo expected = renderCore(input, seeds, evenBlocks(input.frames(), 333, 0.8f));
-    EXPECT_EQ(firstDifference(expected, readWav(directory / "out.wav")), -1);
-}
 
 TEST(ClaphostRender, LinuxBuildGivesTheCoresBitsFromTheFirstDraws) {
     expectRenderEqualsCore({CLAPHOST_PATH}, TAVELMORINE_CLAP_PATH, false, linuxFirstDraws());

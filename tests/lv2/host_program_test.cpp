@@ -9,34 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "host_render_check.h"
 #include "lv2_library.h"
-#include "run_command.h"
-#include "stereo_wav_files.h"
 
 namespace tavelmorine::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path caseDirectory() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path directory = fs::path(TEST_WORK_DIR) / test->test_suite_name() / test->name();
-    fs::create_directories(directory);
-    return directory;
-}
-
 class Lv2hostRender : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Lv2hostRender, GivesTheCoresBitsFromTheFirstDraws) {
-    const fs::path directory = caseDirectory();
-    const Stereo input = testSignal(20000);
-    writeWav(directory / "in.wav", input);
-    fs::remove(directory / "out.wav");
-    const CommandResult result = runCommand({LV2HOST_PATH, "render", GetParam(), (directory / "in.wav").string(),
-                                             (directory / "out.wav").string(), "--asym", "0.8", "--block", "333"});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    const Stereo expected = renderCore(input, seedsAfterSrand(1), evenBlocks(input.frames(), 333, 0.8f));
-    EXPECT_EQ(firstDifference(expected, readWav(directory / "out.wav")), -1);
+    expectRenderEqualsCore({LV2HOST_PATH}, GetParam(), false, seedsAfterSrand(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(BundleOrObject, Lv2hostRender,

@@ -6,10 +6,12 @@ entry for every x86-64 function, which the Linux loader's unwinder needs;
 compact or DWARF for every arm64 one) and the absence of thread-local
 storage.
 
-A bundle check imports this module, sets CONFIG (see image_config) and
+A bundle check imports this module, sets CONFIG (see image_config, or
+configure_for_bundle) and
 lets unittest find the classes below. Needs Debian's python3-macholib.
 """
 import hashlib
+import json
 import os
 import re
 import struct
@@ -24,6 +26,23 @@ from macholib.MachO import MachO
 #   export (the Mach-O name), export_kind ("text" or "data"),
 #   identifier (the code signature's), minimum_macos
 CONFIG = {}
+
+
+
+def configure_for_bundle(config_path, export, export_kind):
+    """Reads a bundle check's CONFIG.json (the bundle, its executable, the
+    import list, the LLVM tools, the minimum macOS), sets CONFIG for the
+    bundle's executable with its one export (a name in which "{key}" stands
+    for the JSON's value of key), and answers what it read."""
+    with open(config_path) as f:
+        config = json.load(f)
+    CONFIG.update({
+        "path": os.path.join(config["bundle"], "Contents", "MacOS", config["executable"]),
+        "objdump": config["objdump"], "nm": config["nm"], "dwarfdump": config["dwarfdump"],
+        "imports": config["imports"], "export": export.format(**config), "export_kind": export_kind,
+        "identifier": config["executable"], "minimum_macos": config["minimum_macos"]})
+    return config
+
 
 kUniversalMagic = 0xCAFEBABE
 # cputype, cpusubtype (low 24 bits) and the LLVM tools' name of each slice,

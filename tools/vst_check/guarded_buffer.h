@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "guard_sample.h"
+
 namespace vsthost::check {
 
 // A buffer of exactly size() elements as the plug-in is told, followed by
@@ -73,13 +75,7 @@ inline std::string textIn(const TextBuffer& buffer) {
 // with a payload no arithmetic produces.
 inline constexpr std::size_t kGuardSamples = 16;
 
-template <typename Sample>
-Sample guardSample() {
-    if constexpr (sizeof(Sample) == 4)
-        return std::bit_cast<float>(std::uint32_t{0x7FC0BEEFu});
-    else
-        return std::bit_cast<double>(std::uint64_t{0x7FF8DEADBEEF0001ull});
-}
+using check_support::guardSample;
 
 template <typename Sample>
 GuardedBuffer<Sample> sampleBuffer(std::size_t frames) {

@@ -8,7 +8,6 @@ CONFIG names the bundle, the list of imported symbols, the LLVM tools and
 what the product description says (written by the build, see CMakeLists.txt).
 Needs Debian's python3-macholib.
 """
-import json
 import os
 import plistlib
 import re
@@ -135,11 +134,5 @@ class ResourceReader(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    with open(sys.argv[1]) as f:
-        config = json.load(f)
-    macos_image_checks.CONFIG.update({
-        "path": os.path.join(config["bundle"], "Contents", "MacOS", config["executable"]),
-        "objdump": config["objdump"], "nm": config["nm"], "dwarfdump": config["dwarfdump"],
-        "imports": config["imports"], "export": "_" + config["entry"], "export_kind": "text",
-        "identifier": config["executable"], "minimum_macos": config["minimum_macos"]})
+    config = macos_image_checks.configure_for_bundle(sys.argv[1], "_{entry}", "text")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -128,6 +128,18 @@ struct Damage {
     const char* reason;
 };
 
+// Each damage done to a copy of good, written out and opened: refused with
+// its reason.
+void expectEachRefused(const Bytes& good, const std::vector<Damage>& cases) {
+    ScratchDirectory scratch;
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        Bytes bytes = good;
+        damage.apply(bytes);
+        expectRefused(scratch.write(damage.name, bytes), damage.reason);
+    }
+}
+
 }  // namespace
 
 TEST(MachORefusal, DamagedImagesAreRefusedWithTheirReason) {
@@ -200,13 +212,7 @@ TEST(MachORefusal, DamagedImagesAreRefusedWithTheirReason) {
          },
          "_AudioUnitRender from /System/Library/Frameworks/AudioToolbax"},
     };
-    ScratchDirectory scratch;
-    for (const Damage& damage : cases) {
-        SCOPED_TRACE(damage.name);
-        Bytes bytes = good;
-        damage.apply(bytes);
-        expectRefused(scratch.write(damage.name, bytes), damage.reason);
-    }
+    expectEachRefused(good, cases);
 }
 
 TEST(MachORefusal, DamagedUniversalFilesAreRefused) {
@@ -249,13 +255,7 @@ TEST(MachORefusal, DamagedUniversalFilesAreRefused) {
          "not built for x86-64"},
         {"cut-short", [](Bytes& b) { b.resize(6); }, "header is cut short"},
     };
-    ScratchDirectory scratch;
-    for (const Damage& damage : cases) {
-        SCOPED_TRACE(damage.name);
-        Bytes bytes = good;
-        damage.apply(bytes);
-        expectRefused(scratch.write(damage.name, bytes), damage.reason);
-    }
+    expectEachRefused(good, cases);
 }
 
 TEST(MachORefusal, DamagedChainedFixupsAreRefused) {
@@ -298,13 +298,7 @@ TEST(MachORefusal, DamagedChainedFixupsAreRefused) {
          "name lies outside its data"},
         {"version", [&](Bytes& b) { writeAt<std::uint32_t>(b, chains(b), 1); }, "unknown version"},
     };
-    ScratchDirectory scratch;
-    for (const Damage& damage : cases) {
-        SCOPED_TRACE(damage.name);
-        Bytes bytes = good;
-        damage.apply(bytes);
-        expectRefused(scratch.write(damage.name, bytes), damage.reason);
-    }
+    expectEachRefused(good, cases);
 }
 
 TEST(MachORefusal, EveryTruncationIsRefused) {

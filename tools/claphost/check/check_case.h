@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "case_registry.h"
 #include "case_runner.h"
 #include "clap_library.h"
 
@@ -29,8 +30,6 @@ struct CheckCase {
 
 std::span<const CheckCase> checkCases();
 
-struct CaseRegistration {
-    explicit CaseRegistration(const CheckCase& checkCase);
-};
+using CaseRegistration = check_support::CaseRegistration<CheckCase>;
 
 }  // namespace claphost::check

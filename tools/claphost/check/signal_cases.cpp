@@ -6,25 +6,15 @@
 #include <string>
 
 #include "check_case.h"
+#include "guard_sample.h"
 #include "rig.h"
 
 namespace claphost::check {
 
 namespace {
 
-// Samples past the block that the plug-in must leave alone hold this NaN,
-// whose payload no arithmetic produces.
-template <typename Sample>
-Sample guardValue() {
-    if constexpr (sizeof(Sample) == 4) return std::bit_cast<float>(std::uint32_t{0x7FC0BEEFu});
-    else return std::bit_cast<double>(std::uint64_t{0x7FF8DEADBEEF0001ull});
-}
-
-template <typename Sample>
-bool holdsGuard(Sample value) {
-    const Sample guard = guardValue<Sample>();
-    return std::memcmp(&value, &guard, sizeof value) == 0;
-}
+using check_support::guardSample;
+using check_support::holdsGuard;
 
 struct GridFigures {
     std::uint64_t combinations = 0;
@@ -56,7 +46,7 @@ void gridRun(CheckContext& context, std::uint32_t length, bool inPlace, std::mt1
         std::vector<Sample> kept;
         for (Sample* channel : {target.left.data(), target.right.data()}) {
             kept.insert(kept.end(), channel + start + frames, channel + start + frames + kGuard);
-            std::fill(channel + start + frames, channel + start + frames + kGuard, guardValue<Sample>());
+            std::fill(channel + start + frames, channel + start + frames + kGuard, guardSample<Sample>());
         }
         const auto in = input.from(start);
         const auto out = target.from(start);
@@ -79,7 +69,7 @@ void gridRun(CheckContext& context, std::uint32_t length, bool inPlace, std::mt1
         figures.frames += frames;
     }
     // A block of no frames writes nothing.
-    for (Sample* channel : {output.left.data(), output.right.data()}) std::fill_n(channel, kGuard, guardValue<Sample>());
+    for (Sample* channel : {output.left.data(), output.right.data()}) std::fill_n(channel, kGuard, guardSample<Sample>());
     const auto in = input.from(0);
     const auto out = output.from(0);
     rig.template process<Sample>(in.data(), out.data(), 0);

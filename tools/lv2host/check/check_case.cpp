@@ -1,16 +1,9 @@
 #include "check_case.h"
-
-#include <algorithm>
-#include <vector>
+#include "case_registry.h"
 
 namespace lv2host::check {
 
 namespace {
-
-std::vector<CheckCase>& table() {
-    static std::vector<CheckCase> entries;
-    return entries;
-}
 
 // The usable plug-in first, then what the file says, instances, audio and
 // the machine-level checks, whatever the link order was.
@@ -28,19 +21,8 @@ constexpr std::string_view kOrder[] = {"usable-plugin",
                                        "realtime",
                                        "fpu-state"};
 
-std::size_t rank(std::string_view name) {
-    return static_cast<std::size_t>(std::find(std::begin(kOrder), std::end(kOrder), name) - std::begin(kOrder));
-}
-
 }  // namespace
 
-std::span<const CheckCase> checkCases() {
-    std::sort(table().begin(), table().end(), [](const CheckCase& a, const CheckCase& b) {
-        return rank(a.name) != rank(b.name) ? rank(a.name) < rank(b.name) : a.name < b.name;
-    });
-    return table();
-}
-
-CaseRegistration::CaseRegistration(const CheckCase& checkCase) { table().push_back(checkCase); }
+std::span<const CheckCase> checkCases() { return check_support::registeredCasesInOrder<CheckCase>(kOrder); }
 
 }  // namespace lv2host::check

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "case_registry.h"
 #include "case_runner.h"
 #include "lv2_library.h"
 
@@ -34,8 +35,6 @@ struct CheckCase {
 
 std::span<const CheckCase> checkCases();
 
-struct CaseRegistration {
-    explicit CaseRegistration(const CheckCase& checkCase);
-};
+using CaseRegistration = check_support::CaseRegistration<CheckCase>;
 
 }  // namespace lv2host::check

@@ -9,17 +9,15 @@
 #include <string>
 
 #include "check_case.h"
+#include "guard_sample.h"
 #include "rig.h"
 
 namespace lv2host::check {
 
 namespace {
 
-// Samples past the block that the plug-in must leave alone hold this NaN,
-// whose payload no arithmetic produces.
-const float kGuardValue = std::bit_cast<float>(std::uint32_t{0x7FC0BEEFu});
-
-bool holdsGuard(float value) { return std::memcmp(&value, &kGuardValue, sizeof value) == 0; }
+const float kGuardValue = check_support::guardSample<float>();
+using check_support::holdsGuard;
 
 constexpr std::size_t kGuard = 16;
 static_assert(kGuard <= kSlack);
