@@ -1,6 +1,7 @@
 #include "channel_extended_dither.h"
 
 #include "channel_block_literal.h"
+#include "cpu_features.h"
 #include "channel_kernels.h"
 #include "channel_paths.h"
 
@@ -10,23 +11,7 @@ namespace {
 // The sample-by-sample fallback: the literal form with the ldexp step.
 constexpr kernels::ChannelBlock kLiteralKernel = &processChannelExtendedDitherLiteral<fusedMultiplyAdd, ditherStep>;
 
-bool cpuHasAvx2() noexcept {
-#if defined(TAVELMORINE_X86_CHANNEL_KERNELS)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    return false;
-#endif
-}
-
-bool cpuHasSse2() noexcept {
-#if defined(TAVELMORINE_X86_CHANNEL_KERNELS)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2");
-#else
-    return false;
-#endif
-}
+bool cpuHasAvx2() noexcept { return cpuHasAvx2Fma(); }
 
 kernels::ChannelBlock kernelFor(ChannelPath path) noexcept {
 #if defined(TAVELMORINE_X86_CHANNEL_KERNELS)

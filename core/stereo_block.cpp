@@ -1,5 +1,6 @@
 #include "stereo_block.h"
 
+#include "cpu_features.h"
 #include "stereo_block_literal.h"
 #include "stereo_kernels.h"
 #include "stereo_paths.h"
@@ -17,23 +18,8 @@ struct StereoKernels {
 constexpr StereoKernels kLiteralKernels{&processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>,
                                         &processStereoDoubleLiteral<>};
 
-bool cpuHasAvx2() noexcept {
-#if defined(TAVELMORINE_X86_KERNELS)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2");
-#else
-    return false;
-#endif
-}
-
-bool cpuHasSse2() noexcept {
-#if defined(TAVELMORINE_X86_KERNELS)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2");
-#else
-    return false;
-#endif
-}
+// The stereo AVX2 path's noise walk also uses BMI2.
+bool cpuHasAvx2() noexcept { return cpuHasAvx2Fma() && cpuHasBmi2(); }
 
 // A build for 64-bit ARM that targets the Advanced SIMD unit (NEON, with its
 // fused multiply-add; the compiler says so with __ARM_NEON) already uses it
