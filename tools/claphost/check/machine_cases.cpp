@@ -5,7 +5,7 @@
 #include <string>
 
 #include "check_case.h"
-#include "fpu_control.h"
+#include "fpu_watch.h"
 #include "realtime_monitor.h"
 #include "rig.h"
 
@@ -56,25 +56,18 @@ CaseResult runRealtime(CheckContext& context) {
 // Every call under the default settings and under a host's flush-to-zero
 // with downward rounding: the control settings come back as they were.
 CaseResult runFpuState(CheckContext& context) {
-    int calls = 0;
-    std::string change;
-    for (std::uint64_t modes : {fpu::kDefaultModes, fpu::kDefaultModes | fpu::kFlushResults | fpu::kRoundDownward}) {
-        const std::uint64_t saved = fpu::readModeRegister();
-        fpu::writeModeRegister(modes);
-        const fpu::FpuControl before = fpu::readFpuControl();
-        auto note = [&](const char* what) {
-            ++calls;
-            const fpu::FpuControl after = fpu::readFpuControl();
-            if (after != before && change.empty()) change = std::string(what) + ": " + fpu::describeFpuChange(before, after);
-        };
+    fpu::FpuWatch watch;
+    const std::uint64_t saved = fpu::readModeRegister();
+    for (std::uint64_t modes : fpu::kHostModesForCalls) {
+        watch.hostSets(modes);
         {
             std::mt19937 random(4);
             const auto input = material<float>(2048, random, 1.0);
             Channels<float> output(2048);
             auto instance = std::make_unique<ClapInstance>(context.library);
-            note("create and init");
+            watch.note("create and init");
             instance->activate(48000.0, 1, 2048);
-            note("activate");
+            watch.note("activate");
             AudioThread audio;
             // The audio thread starts with the process's default settings;
             // it takes the same ones as the main thread for the test.
@@ -89,27 +82,23 @@ CaseResult runFpuState(CheckContext& context) {
                 instance->stopProcessing();
                 audioAfter = fpu::readFpuControl();
             });
-            ++calls;
-            if (audioAfter != audioBefore && change.empty()) {
-                change = "audio-thread calls: " + fpu::describeFpuChange(audioBefore, audioAfter);
-            }
+            watch.noteAgainst("audio-thread calls", audioBefore, audioAfter);
             instance->saveState();
-            note("save");
+            watch.note("save");
             instance->deactivate();
-            note("deactivate");
+            watch.note("deactivate");
             instance.reset();
-            note("destroy");
+            watch.note("destroy");
         }
-        fpu::writeModeRegister(saved);
     }
-    return {change.empty(), std::to_string(calls) + " calls under 2 host settings" +
-                                (change.empty() ? ", control settings unchanged" : ": " + change)};
+    fpu::writeModeRegister(saved);
+    return {watch.unchanged(), watch.figures()};
 }
 
 const CaseRegistration realtime{{"realtime", "process, flush and reset allocate nothing and lock nothing",
                                  runRealtime}};
 const CaseRegistration fpuState{
-    {"fpu-state", "every call leaves MXCSR and the x87 control word as the host set them", runFpuState}};
+    {"fpu-state", "every call leaves the floating-point control settings as the host set them", runFpuState}};
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "check_case.h"
-#include "fpu_control.h"
+#include "fpu_watch.h"
 #include "realtime_monitor.h"
 #include "rig.h"
 
@@ -49,44 +49,35 @@ CaseResult runRealtime(CheckContext& context) {
 // Every call under the default settings and under a host's flush-to-zero
 // with downward rounding: the control settings come back as they were.
 CaseResult runFpuState(CheckContext& context) {
-    int calls = 0;
-    std::string change;
-    for (std::uint64_t modes : {fpu::kDefaultModes, fpu::kDefaultModes | fpu::kFlushResults | fpu::kRoundDownward}) {
-        const std::uint64_t saved = fpu::readModeRegister();
-        fpu::writeModeRegister(modes);
-        const fpu::FpuControl before = fpu::readFpuControl();
-        auto note = [&](const char* what) {
-            ++calls;
-            const fpu::FpuControl after = fpu::readFpuControl();
-            if (after != before && change.empty())
-                change = std::string(what) + ": " + fpu::describeFpuChange(before, after);
-        };
+    fpu::FpuWatch watch;
+    const std::uint64_t saved = fpu::readModeRegister();
+    for (std::uint64_t modes : fpu::kHostModesForCalls) {
+        watch.hostSets(modes);
         {
             std::mt19937 random(4);
             const Channels input = material(2048, random, 1.0);
             Channels output(2048);
             auto instance = std::make_unique<Lv2Instance>(context.library);
-            note("instantiate");
+            watch.note("instantiate");
             float control = 0.95f;
             instance->connect(kControl, &control);
             instance->connect(kInputLeft, const_cast<float*>(input.left.data()));
             instance->connect(kInputRight, const_cast<float*>(input.right.data()));
             instance->connect(kOutputLeft, output.left.data());
             instance->connect(kOutputRight, output.right.data());
-            note("connect_port");
+            watch.note("connect_port");
             instance->activate();
-            note("activate");
+            watch.note("activate");
             instance->run(2048);
-            note("run");
+            watch.note("run");
             instance->deactivate();
-            note("deactivate");
+            watch.note("deactivate");
             instance.reset();
-            note("cleanup");
+            watch.note("cleanup");
         }
-        fpu::writeModeRegister(saved);
     }
-    return {change.empty(), std::to_string(calls) + " calls under 2 host settings" +
-                                (change.empty() ? ", control settings unchanged" : ": " + change)};
+    fpu::writeModeRegister(saved);
+    return {watch.unchanged(), watch.figures()};
 }
 
 const CaseRegistration realtime{{"realtime", "run and connect_port allocate nothing and lock nothing", runRealtime}};
