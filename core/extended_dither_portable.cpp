@@ -4,79 +4,17 @@
 #include <cstring>
 
 #include "dither.h"
+#include "wide_integer.h"
 
 namespace tavelmorine {
 namespace {
+
+using namespace wide;
 
 // 3.553e-44 rounded to the nearest value with a 64-bit significand, the
 // constant of the x87 form: kScaleSignificand * 2^kScaleExponent.
 constexpr std::uint64_t kScaleSignificand = 0xCAD727366F70C47Du;
 constexpr int kScaleExponent = -208;
-
-// A 128-bit unsigned integer from two halves: the 32-bit builds have no
-// native 128-bit type.
-struct Wide {
-    std::uint64_t hi;
-    std::uint64_t lo;
-};
-
-Wide multiply(std::uint64_t a, std::uint64_t b) noexcept {
-    const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
-    const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
-    const std::uint64_t lowLow = aLow * bLow;
-    const std::uint64_t lowHigh = aLow * bHigh;
-    const std::uint64_t highLow = aHigh * bLow;
-    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
-    return {aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
-            (middle << 32) | (lowLow & 0xFFFFFFFFu)};
-}
-
-bool isZero(Wide v) noexcept { return v.hi == 0 && v.lo == 0; }
-
-// Position of the highest set bit; v is not zero.
-int topBit(Wide v) noexcept { return v.hi != 0 ? 127 - __builtin_clzll(v.hi) : 63 - __builtin_clzll(v.lo); }
-
-Wide shiftLeft(Wide v, int n) noexcept {
-    if (n == 0) return v;
-    if (n >= 64) return {v.lo << (n - 64), 0};
-    return {(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
-}
-
-Wide shiftRight(Wide v, int n) noexcept {
-    if (n == 0) return v;
-    if (n >= 128) return {0, 0};
-    if (n >= 64) return {0, v.hi >> (n - 64)};
-    return {v.hi >> n, (v.lo >> n) | (v.hi << (64 - n))};
-}
-
-// True when any of the n lowest bits is set.
-bool anyBitBelow(Wide v, int n) noexcept {
-    if (n <= 0) return false;
-    if (n >= 128) return !isZero(v);
-    if (n >= 64) return v.lo != 0 || (n > 64 && (v.hi << (128 - n)) != 0);
-    return (v.lo << (64 - n)) != 0;
-}
-
-bool bitAt(Wide v, int n) noexcept { return n >= 64 ? ((v.hi >> (n - 64)) & 1u) != 0 : ((v.lo >> n) & 1u) != 0; }
-
-// Shifts right and ORs every bit shifted out into bit 0. Added to or taken
-// from a value whose bit 0 is clear, this gives the exact result rounded to
-// odd at bit 0, which then rounds correctly to any precision at least two
-// bits coarser.
-Wide shiftRightSticky(Wide v, int n) noexcept {
-    Wide shifted = shiftRight(v, n);
-    if (anyBitBelow(v, n)) shifted.lo |= 1u;
-    return shifted;
-}
-
-Wide add(Wide a, Wide b) noexcept {
-    const std::uint64_t lo = a.lo + b.lo;
-    return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
-}
-
-Wide subtract(Wide a, Wide b) noexcept { return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo}; }
-
-bool less(Wide a, Wide b) noexcept { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
 
 // significand * 2^exponent; the significand's top bit is bit 63.
 struct Extended {
@@ -88,7 +26,7 @@ struct Extended {
 // A nonzero significand * 2^exponent rounded to 64 significant bits, to
 // nearest even: what the x87 unit keeps of every result at extended precision.
 Extended roundToExtended(Wide significand, int exponent, bool negative) noexcept {
-    const int top = topBit(significand);
+    const int top = highestBit(significand);
     if (top <= 63) return {significand.lo << (63 - top), exponent - (63 - top), negative};
     int dropped = top - 63;
     std::uint64_t kept = shiftRight(significand, dropped).lo;
@@ -163,14 +101,14 @@ double sumRoundedToDouble(double out, const Extended& scaled) noexcept {
     };
     const Term fromOut{{0, outSignificand}, outExponent, outNegative};
     const Term fromScaled{{0, scaled.significand}, scaled.exponent, scaled.negative};
-    const bool outLeads = topBit(fromOut.significand) + outExponent >= 63 + scaled.exponent;
+    const bool outLeads = highestBit(fromOut.significand) + outExponent >= 63 + scaled.exponent;
     const Term& lead = outLeads ? fromOut : fromScaled;
     const Term& trail = outLeads ? fromScaled : fromOut;
 
     // Both in one fixed-point frame, the leading term's top bit at bit 125
     // (room for a carry), frameExponent the weight of bit 0.
     constexpr int kFrameTop = 125;
-    const int leadShift = kFrameTop - topBit(lead.significand);
+    const int leadShift = kFrameTop - highestBit(lead.significand);
     const Wide leading = shiftLeft(lead.significand, leadShift);
     const int frameExponent = lead.exponent - leadShift;
     const int trailShift = trail.exponent - frameExponent;

@@ -4,78 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "wide_integer.h"
+
 namespace tavelmorine {
 namespace {
 
-// A 128-bit unsigned integer from two 64-bit halves; the 32-bit Windows
-// compiler has no native 128-bit type.
-struct Wide {
-    std::uint64_t hi;
-    std::uint64_t lo;
-};
-
-Wide multiplyFull(std::uint64_t a, std::uint64_t b) noexcept {
-    const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
-    const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
-    const std::uint64_t lowLow = aLow * bLow;
-    const std::uint64_t lowHigh = aLow * bHigh;
-    const std::uint64_t highLow = aHigh * bLow;
-    const std::uint64_t highHigh = aHigh * bHigh;
-    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
-    return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
-            (middle << 32) | (lowLow & 0xFFFFFFFFu)};
-}
-
-int highestBit(Wide v) noexcept {
-    if (v.hi != 0) return 127 - __builtin_clzll(v.hi);
-    if (v.lo != 0) return 63 - __builtin_clzll(v.lo);
-    return -1;
-}
-
-Wide shiftLeft(Wide v, int n) noexcept {
-    if (n == 0) return v;
-    if (n >= 64) return {v.lo << (n - 64), 0};
-    return {(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
-}
-
-Wide shiftRight(Wide v, int n) noexcept {
-    if (n == 0) return v;
-    if (n >= 128) return {0, 0};
-    if (n >= 64) return {0, v.hi >> (n - 64)};
-    return {v.hi >> n, (v.lo >> n) | (v.hi << (64 - n))};
-}
-
-bool anyBitBelow(Wide v, int n) noexcept {
-    if (n <= 0) return false;
-    if (n >= 128) return v.hi != 0 || v.lo != 0;
-    if (n >= 64) return v.lo != 0 || (n > 64 && (v.hi << (128 - n)) != 0);
-    return (v.lo << (64 - n)) != 0;
-}
-
-bool bitAt(Wide v, int n) noexcept {
-    return n >= 64 ? ((v.hi >> (n - 64)) & 1u) != 0 : ((v.lo >> n) & 1u) != 0;
-}
-
-// Right shift that ORs every bit shifted out into bit 0 ("jamming"). With the
-// other operand's bit 0 clear, the sum or difference is then the exact result
-// rounded to odd at bit 0, which rounds correctly to any coarser precision.
-Wide shiftRightJam(Wide v, int n) noexcept {
-    const bool lost = anyBitBelow(v, n);
-    Wide shifted = shiftRight(v, n);
-    if (lost) shifted.lo |= 1u;
-    return shifted;
-}
-
-Wide add(Wide a, Wide b) noexcept {
-    const std::uint64_t lo = a.lo + b.lo;
-    return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
-}
-
-Wide subtract(Wide a, Wide b) noexcept {
-    return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo};
-}
-
-bool less(Wide a, Wide b) noexcept { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+using namespace wide;
 
 std::uint64_t bitsOf(double x) noexcept {
     std::uint64_t bits;
@@ -119,7 +53,7 @@ double softwareFma(double a, double b, double c) noexcept {
     if (c == 0.0) return a * b;                  // one rounding; keeps an underflowed sign
 
     const Term ta = unpack(a), tb = unpack(b);
-    const Term product{multiplyFull(ta.significand.lo, tb.significand.lo), ta.exponent + tb.exponent,
+    const Term product{multiply(ta.significand.lo, tb.significand.lo), ta.exponent + tb.exponent,
                        ta.negative != tb.negative};
     const Term addend = unpack(c);
 
@@ -135,7 +69,7 @@ double softwareFma(double a, double b, double c) noexcept {
     const int frameExponent = lead.exponent - leadShift;
     const int trailShift = trail.exponent - frameExponent;
     const Wide trailing = trailShift >= 0 ? shiftLeft(trail.significand, trailShift)
-                                          : shiftRightJam(trail.significand, -trailShift);
+                                          : shiftRightSticky(trail.significand, -trailShift);
 
     Wide sum;
     bool negative = lead.negative;
