@@ -7,15 +7,25 @@ string(REGEX MATCH "-fsanitize" TAVELMORINE_TESTS_SANITIZED
        "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELWITHDEBINFO} ${CMAKE_CXX_FLAGS_RELEASE}")
 
 # tavelmorine_check_test(NAME name COMMAND ... [EXPECT_FAILED cases...] [REQUIRES files...] [DIRECTORY dir]
-#                        [NONE_PASSING] [LABELS ...] [TIMEOUT seconds])
+#                        [NONE_PASSING] [LABELS ...] [TIMEOUT seconds] [TIMING_CASES cases...])
 # Exactly the cases EXPECT_FAILED fail, and none passes where NONE_PASSING
 # is given; the files REQUIRES must exist first. The command runs in
 # DIRECTORY, the build's top directory unless given.
 function(tavelmorine_check_test)
-    cmake_parse_arguments(ARG "NONE_PASSING" "NAME;DIRECTORY;TIMEOUT" "COMMAND;EXPECT_FAILED;REQUIRES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NONE_PASSING" "NAME;DIRECTORY;TIMEOUT" "COMMAND;EXPECT_FAILED;REQUIRES;LABELS;TIMING_CASES"
+                          ${ARGN})
     if(NOT ARG_DIRECTORY)
         set(ARG_DIRECTORY ${CMAKE_BINARY_DIR})
     endif()
+    # A case in TIMING_CASES times the plug-in, and a loaded machine blurs any
+    # timing: its figure for the effect itself is the benchmarks' job. A test
+    # runs it only where it must fail (fixtures several times over its limit,
+    # or whose every case fails).
+    foreach(timed IN LISTS ARG_TIMING_CASES)
+        if(NOT timed IN_LIST ARG_EXPECT_FAILED)
+            list(APPEND ARG_COMMAND --skip ${timed})
+        endif()
+    endforeach()
     string(REPLACE ";" "|" command "${ARG_COMMAND}")
     string(REPLACE ";" "|" expected "${ARG_EXPECT_FAILED}")
     string(REPLACE ";" "|" required "${ARG_REQUIRES}")

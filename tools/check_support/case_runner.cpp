@@ -19,12 +19,16 @@ void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std:
 }
 
 int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected,
-             const RunSettings& settings) {
+             std::span<const std::string> skipped, const RunSettings& settings) {
+    const auto named = [](std::span<const std::string> names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
     int passed = 0;
     int failed = 0;
     bool gateFailed = false;
     for (const RunnableCase& checkCase : cases) {
-        if (!selected.empty() && std::find(selected.begin(), selected.end(), checkCase.name) == selected.end()) continue;
+        if (!selected.empty() && !named(selected, checkCase.name)) continue;
+        if (named(skipped, checkCase.name)) continue;
         if (!checkCase.applies) continue;
         if (gateFailed && !checkCase.standalone) continue;
         const auto started = std::chrono::steady_clock::now();

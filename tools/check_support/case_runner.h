@@ -41,8 +41,8 @@ struct RunSettings {
 // none of the cases.
 void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std::string> selected);
 
-// Runs the cases named in `selected` (all of them when it is empty) in the
-// order listed, each timed and each in a process of its own (see
+// Runs the cases named in `selected` (all of them when it is empty) but
+// those named in `skipped`, in the order listed, each timed and each in a process of its own (see
 // case_process.h), one line each as it ends:
 //   pass NAME: FIGURES (0.12 s)
 //   FAIL NAME: FIGURES (0.12 s)
@@ -51,7 +51,7 @@ void requireKnownCases(std::span<const RunnableCase> cases, std::span<const std:
 // with what ended it. Then the totals, "N passed, M failed". Answers the exit
 // status: 0 when nothing failed.
 int runCases(std::span<const RunnableCase> cases, std::span<const std::string> selected,
-             const RunSettings& settings = {});
+             std::span<const std::string> skipped = {}, const RunSettings& settings = {});
 
 // The started program's side of "--run-case NAME": runs that one case here
 // and hands its verdict to the runner that started it. Answers the exit

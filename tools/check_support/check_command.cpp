@@ -12,14 +12,14 @@ namespace check_support {
 namespace {
 
 constexpr tavelmorine::command_line::AcceptedOption kOptions[] = {
-    {"--case"}, {"--case-timeout"}, {"--run-case"}, {"--quick", false}};
+    {"--case"}, {"--skip"}, {"--case-timeout"}, {"--run-case"}, {"--quick", false}};
 
 }  // namespace
 
 CheckCommandLine parseCheckCommandLine(std::span<const std::string> arguments, std::string_view pathName,
                                        bool takesQuick) {
     namespace command_line = tavelmorine::command_line;
-    const std::span<const command_line::AcceptedOption> accepted(kOptions, takesQuick ? 4 : 3);
+    const std::span<const command_line::AcceptedOption> accepted(kOptions, takesQuick ? 5 : 4);
     const auto parsed = command_line::parseArguments(arguments, accepted);
     command_line::requirePaths(parsed, {pathName});
     CheckCommandLine line;
@@ -37,6 +37,8 @@ CheckCommandLine parseCheckCommandLine(std::span<const std::string> arguments, s
             line.settings.caseTimeLimitSeconds = *seconds;
         } else if (option == "--run-case") {
             line.childCase = value;
+        } else if (option == "--skip") {
+            line.skipped.push_back(value);
         } else {
             line.selected.push_back(value);
         }
@@ -47,11 +49,12 @@ CheckCommandLine parseCheckCommandLine(std::span<const std::string> arguments, s
 int runCheckCommand(std::span<const RunnableCase> cases, const CheckCommandLine& line,
                     const std::function<std::string()>& open) {
     requireKnownCases(cases, line.selected);
+    requireKnownCases(cases, line.skipped);
     const std::string checked = open();
     if (!line.childCase.empty()) return answerCaseForParent(cases, line.childCase);
     std::printf("Checking %s%s\n", checked.c_str(), line.quick ? " (quick)" : "");
     std::fflush(stdout);
-    return runCases(cases, line.selected, line.settings);
+    return runCases(cases, line.selected, line.skipped, line.settings);
 }
 
 }  // namespace check_support

@@ -12,12 +12,13 @@
 namespace check_support {
 
 // The command line every checker takes:
-//   PATH [--case NAME]... [--case-timeout SECONDS] [--quick, where taken]
+//   PATH [--case NAME]... [--skip NAME]... [--case-timeout SECONDS] [--quick, where taken]
 // and, not in the help, "--run-case NAME": how a checker starts itself for
 // one case where the system has no fork.
 struct CheckCommandLine {
     std::string path;
     std::vector<std::string> selected;
+    std::vector<std::string> skipped;
     RunSettings settings;
     std::string childCase;
     bool quick = false;

@@ -34,7 +34,7 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{
-    "check", "COMPONENT [--case NAME]... [--case-timeout SECONDS]",
+    "check", "COMPONENT [--case NAME]... [--skip NAME]... [--case-timeout SECONDS]",
     "Runs the Audio Unit checks (open and close, formats, parameter, class info, slices, scheduled events, bypass "
     "and reset, silence flags, threads, real-time, FPU, denormal cost, exports) and exits non-zero if any fails",
     runCheck}};

@@ -29,7 +29,7 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
 }
 
 const tavelmorine::command_line::CommandRegistration kCheck{{
-    "check", "PLUGIN [--case NAME]... [--case-timeout SECONDS]",
+    "check", "PLUGIN [--case NAME]... [--skip NAME]... [--case-timeout SECONDS]",
     "Runs the host-level checks (entry and factory, descriptor, ports, parameters, state, the core's bits, "
     "events, thread rules, real-time, FPU, exports) and exits non-zero if any fails",
     &runCheck}};

@@ -1,4 +1,4 @@
-// lv2host check PLUGIN [--case NAME]... [--case-timeout SECONDS]: the named
+// lv2host check PLUGIN [--case NAME]... [--skip NAME]... [--case-timeout SECONDS]: the named
 // host-level cases against one LV2 plug-in, each in a process of its own,
 // one line per case with its figures, then the totals.
 #include <cstdio>
@@ -34,7 +34,7 @@ int runCheck(const command_line::Invocation& invocation) {
 }
 
 const command_line::CommandRegistration kCheck{
-    {"check", "PLUGIN [--case NAME]... [--case-timeout SECONDS]",
+    {"check", "PLUGIN [--case NAME]... [--skip NAME]... [--case-timeout SECONDS]",
      "Runs the host-level checks (descriptor, exports, instance cycles, reactivation, the processing grid, block "
      "partitions, in-place buffers, the core's bits, non-finite controls, isolation, real-time, FPU) against an LV2 "
      "plug-in, named by its bundle directory or its shared object, each in a process of its own stopped after "

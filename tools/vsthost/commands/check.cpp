@@ -30,7 +30,7 @@ int runCheck(const tavelmorine::command_line::Invocation& invocation) {
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{
-    "check", "PLUGIN [--quick] [--case NAME]... [--case-timeout SECONDS]",
+    "check", "PLUGIN [--quick] [--case NAME]... [--skip NAME]... [--case-timeout SECONDS]",
     "Runs the plug-in checks (lifecycle, seeds, processing grid, the core's bits, parameter, state, texts, "
     "threads, real-time, FPU, stack, denormal cost, exports), each in a process of its own stopped after "
     "--case-timeout seconds (60), and exits non-zero if any fails",
