@@ -9,6 +9,7 @@
 #include "au_platform.h"
 
 class AUBase;
+class AUIOElement;
 
 class AUElement {
 public:
@@ -30,6 +31,10 @@ public:
     // Element names are not used by this unit's elements.
     CFStringRef GetName() const { return nullptr; }
 
+    // This element as an input or output element, or null: the render path
+    // asks on every call, where a dynamic_cast would cost a type walk.
+    virtual AUIOElement* AsIOElement() { return nullptr; }
+
 protected:
     AUBase* mAudioUnit;
 
@@ -41,6 +46,7 @@ private:
 class AUIOElement : public AUElement {
 public:
     explicit AUIOElement(AUBase* audioUnit);
+    AUIOElement* AsIOElement() override { return this; }
 
     const AudioStreamBasicDescription& GetStreamFormat() const { return mStreamFormat; }
     void SetStreamFormat(const AudioStreamBasicDescription& format) { mStreamFormat = format; }

@@ -14,7 +14,7 @@ AUElement* AUScope::SafeGetElement(AudioUnitElement element) const {
 }
 
 AUIOElement* AUScope::GetIOElement(AudioUnitElement element) const {
-    auto* found = dynamic_cast<AUIOElement*>(SafeGetElement(element));
+    AUIOElement* found = SafeGetElement(element)->AsIOElement();
     if (found == nullptr) throw static_cast<OSStatus>(kAudioUnitErr_InvalidElement);
     return found;
 }
