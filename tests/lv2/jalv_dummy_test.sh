@@ -49,14 +49,19 @@ await_port clicks:240_bpm
 
 run_at() {
     local asym=$1 name=tavelmorine_$2
-    # jalv runs until its standard input ends: 4 s here.
-    (sleep 4 | timeout 30 jalv -x -n "$name" -c "asym=$asym" "$uri" >"jalv_$2.log" 2>&1
+    # jalv runs until its standard input ends: here once the recording is
+    # done, however long a loaded machine takes to start it.
+    rm -f "recorded_$2"
+    ( (for _ in $(seq 300); do [ -e "recorded_$2" ] && break; sleep 0.1; done) |
+        timeout 30 jalv -x -n "$name" -c "asym=$asym" "$uri" >"jalv_$2.log" 2>&1
      echo $? >"jalv_$2.status") &
+    pids+=($!)
     await_port "$name:out_right"
     jack_connect clicks:240_bpm "$name:in_left"
     jack_connect clicks:240_bpm "$name:in_right"
     timeout 20 jack_rec -f "$2.wav" -d 1 -b 32 clicks:240_bpm "$name:out_left" "$name:out_right" >"rec_$2.log" 2>&1 ||
         fail "jack_rec did not record 1 s"
+    touch "recorded_$2"
     for _ in $(seq 100); do
         [ -s "jalv_$2.status" ] && break
         sleep 0.1
@@ -93,7 +98,7 @@ for path, saturated in (sys.argv[1], False), (sys.argv[2], True):
     assert (gap > 1e-2) if saturated else (gap < 1e-6), gap
 PY
 
-kill "${pids[@]}"
+kill "${pids[@]}" 2>/dev/null || true  # the jalv runs have ended already
 wait "${pids[@]}" 2>/dev/null || true
 pids=()
 kill "$jackd_pid"
