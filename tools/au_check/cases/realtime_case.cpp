@@ -13,11 +13,6 @@ namespace auhost::check {
 
 namespace {
 
-bool monitorAvailable() {
-    std::string reason;
-    return realtime_monitor::available(reason);
-}
-
 CaseResult runRealtime(CheckContext& context) {
     const bool live = realtime_monitor::countsAreLive();
     DrivenUnit driven(*context.component);
@@ -66,6 +61,7 @@ CaseResult runRealtime(CheckContext& context) {
 
 }  // namespace
 
-const CheckCase kRealtimeCase{"realtime", "no heap or lock call inside render", runRealtime, monitorAvailable};
+const CheckCase kRealtimeCase{"realtime", "no heap or lock call inside render", runRealtime,
+                              realtime_monitor::available};
 
 }  // namespace auhost::check
