@@ -4,27 +4,25 @@
 
 namespace auhost::check {
 
-// Scheduled changes of the effect's Asym parameter (global scope), at frames
-// of the next render.
-inline AudioUnitParameterEvent immediateAsymEvent(UInt32 atFrame, float value) {
+// Scheduled changes of the effect's Asym parameter (global scope, element
+// 0), at frames of the next render.
+inline AudioUnitParameterEvent asymEvent(AUParameterEventType type) {
     AudioUnitParameterEvent event{};
     event.scope = kAudioUnitScope_Global;
     event.parameter = expected::kAsymID;
-    event.eventType = kParameterEvent_Immediate;
-    event.eventValues.immediate.bufferOffset = atFrame;
-    event.eventValues.immediate.value = value;
+    event.eventType = type;
+    return event;
+}
+
+inline AudioUnitParameterEvent immediateAsymEvent(UInt32 atFrame, float value) {
+    AudioUnitParameterEvent event = asymEvent(kParameterEvent_Immediate);
+    event.eventValues.immediate = {atFrame, value};
     return event;
 }
 
 inline AudioUnitParameterEvent rampedAsymEvent(SInt32 fromFrame, UInt32 frames, float startValue, float endValue) {
-    AudioUnitParameterEvent event{};
-    event.scope = kAudioUnitScope_Global;
-    event.parameter = expected::kAsymID;
-    event.eventType = kParameterEvent_Ramped;
-    event.eventValues.ramp.startBufferOffset = fromFrame;
-    event.eventValues.ramp.durationInFrames = frames;
-    event.eventValues.ramp.startValue = startValue;
-    event.eventValues.ramp.endValue = endValue;
+    AudioUnitParameterEvent event = asymEvent(kParameterEvent_Ramped);
+    event.eventValues.ramp = {fromFrame, frames, startValue, endValue};
     return event;
 }
 
