@@ -42,4 +42,19 @@ private:
     std::string change_;
 };
 
+// Runs `calls(watch, modes)` once under each of kHostModesForCalls, the
+// settings set on this thread and in the watch before each run; this
+// thread's own settings come back after. Answers the record.
+template <typename Calls>
+FpuWatch watchUnderHostModes(Calls&& calls) {
+    FpuWatch watch;
+    const std::uint64_t saved = readModeRegister();
+    for (std::uint64_t modes : kHostModesForCalls) {
+        watch.hostSets(modes);
+        calls(watch, modes);
+    }
+    writeModeRegister(saved);
+    return watch;
+}
+
 }  // namespace check_support

@@ -29,6 +29,13 @@ struct Counts {
 // sanitizer that owns the allocator and the locks itself.
 bool available(std::string& reason);
 
+// The same without the reason: a checker's test of whether its monitor
+// cases apply to this build.
+inline bool available() {
+    std::string reason;
+    return available(reason);
+}
+
 // Windows: patches the import table of the module that holds the address
 // (once per module) and answers how many imports are hooked in all. Elsewhere
 // nothing is needed and it answers 0.

@@ -3,7 +3,6 @@
 // input stays in the history), the minimum of many interleaved repetitions;
 // a ratio over the limit is measured again and the best attempt counts.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,30 +10,17 @@
 #include "cases.h"
 #include "driven_unit.h"
 #include "effect_expectations.h"
+#include "input_cost.h"
 
 namespace auhost::check {
 
 namespace {
 
-constexpr double kLimit = 1.2;
-constexpr int kAttempts = 3;
+using check_support::kInputCostLimit;
+
 constexpr UInt32 kBlock = 512;
 constexpr int kBlocks = 20;
 constexpr int kRepetitions = 25;
-
-bool timingMeaningful() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return false;
-#else
-    return true;
-#endif
-}
-
-double secondsFor(DrivenUnit& driven) {
-    const auto started = std::chrono::steady_clock::now();
-    for (int b = 0; b < kBlocks; ++b) driven.render(kBlock);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-}
 
 constexpr InputKind kKinds[] = {InputKind::Ordinary, InputKind::Subnormal, InputKind::Silent, InputKind::NonFinite};
 constexpr int kKindCount = 4;
@@ -53,13 +39,11 @@ Ratios measure(CheckContext& context) {
         units[k]->unit().setParameter(expected::kAsymID, kAudioUnitScope_Global, 0, 0.8f);
         units[k]->input().use(kKinds[k]);
     }
-    double best[kKindCount] = {1e30, 1e30, 1e30, 1e30};
-    for (int r = 0; r < kRepetitions; ++r) {
-        for (int k = 0; k < kKindCount; ++k) {
-            const int kind = (r + k) % kKindCount;
-            best[kind] = std::min(best[kind], secondsFor(*units[kind]));
-        }
-    }
+    const auto best = check_support::fastestOfEachKind<kKindCount>(kRepetitions, [&](std::size_t kind) {
+        return check_support::secondsFor([&] {
+            for (int b = 0; b < kBlocks; ++b) units[kind]->render(kBlock);
+        });
+    });
     Ratios ratios;
     ratios.worst = 0.0;
     for (int k = 1; k < kKindCount; ++k) {
@@ -72,24 +56,24 @@ Ratios measure(CheckContext& context) {
 
 CaseResult runDenormalCost(CheckContext& context) {
     Ratios best;
-    int attempts = 0;
-    while (attempts < kAttempts && best.worst > kLimit) {
-        ++attempts;
+    const int attempts = check_support::attemptsWhileOverLimit([&] {
         const Ratios ratios = measure(context);
         if (ratios.worst < best.worst) best = ratios;
-    }
+        return best.worst > kInputCostLimit;
+    });
     char figures[300];
     std::snprintf(figures, sizeof figures,
                   "vs ordinary input (%.1f ns/frame): subnormal %.3f, silent %.3f, non-finite %.3f; limit %.1f, best "
                   "of %d attempt%s",
-                  best.ordinaryNs, best.each[1], best.each[2], best.each[3], kLimit, attempts, attempts == 1 ? "" : "s");
-    return passIf(best.worst <= kLimit, figures);
+                  best.ordinaryNs, best.each[1], best.each[2], best.each[3], kInputCostLimit, attempts,
+                  attempts == 1 ? "" : "s");
+    return passIf(best.worst <= kInputCostLimit, figures);
 }
 
 }  // namespace
 
 const CheckCase kDenormalCostCase{"denormal-cost",
                                   "subnormal, silent and non-finite input cost at most 1.2 times ordinary audio",
-                                  runDenormalCost, timingMeaningful};
+                                  runDenormalCost, check_support::timingMeaningful};
 
 }  // namespace auhost::check

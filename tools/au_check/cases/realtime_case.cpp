@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "asym_events.h"
 #include "cases.h"
 #include "driven_unit.h"
 #include "effect_expectations.h"
@@ -13,22 +14,12 @@ namespace auhost::check {
 
 namespace {
 
-bool monitorAvailable() {
-    std::string reason;
-    return realtime_monitor::available(reason);
-}
-
 CaseResult runRealtime(CheckContext& context) {
     const bool live = realtime_monitor::countsAreLive();
     DrivenUnit driven(*context.component);
     if (OSStatus result = driven.start(expected::kRaisedMaximumFrames))
         return passIf(false, "initialize answered " + std::to_string(result));
-    AudioUnitParameterEvent event{};
-    event.scope = kAudioUnitScope_Global;
-    event.parameter = expected::kAsymID;
-    event.eventType = kParameterEvent_Immediate;
-    event.eventValues.immediate.bufferOffset = 30;
-    event.eventValues.immediate.value = 0.9f;
+    const AudioUnitParameterEvent event = immediateAsymEvent(30, 0.9f);
     unsigned long frames = 0;
     int renders = 0;
     int refused = 0;
@@ -66,6 +57,7 @@ CaseResult runRealtime(CheckContext& context) {
 
 }  // namespace
 
-const CheckCase kRealtimeCase{"realtime", "no heap or lock call inside render", runRealtime, monitorAvailable};
+const CheckCase kRealtimeCase{"realtime", "no heap or lock call inside render", runRealtime,
+                              realtime_monitor::available};
 
 }  // namespace auhost::check

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "asym_events.h"
 #include "cases.h"
 #include "driven_unit.h"
 #include "effect_expectations.h"
@@ -39,20 +40,8 @@ Split renderWith(CheckContext& context, const AudioUnitParameterEvent& event, UI
 }
 
 CaseResult runScheduledEvents(CheckContext& context) {
-    AudioUnitParameterEvent immediate{};
-    immediate.scope = kAudioUnitScope_Global;
-    immediate.parameter = expected::kAsymID;
-    immediate.eventType = kParameterEvent_Immediate;
-    immediate.eventValues.immediate.bufferOffset = 100;
-    immediate.eventValues.immediate.value = expected::kStrongValue;
-    AudioUnitParameterEvent ramp{};
-    ramp.scope = kAudioUnitScope_Global;
-    ramp.parameter = expected::kAsymID;
-    ramp.eventType = kParameterEvent_Ramped;
-    ramp.eventValues.ramp.startBufferOffset = 200;
-    ramp.eventValues.ramp.durationInFrames = 200;
-    ramp.eventValues.ramp.startValue = expected::kStrongValue;
-    ramp.eventValues.ramp.endValue = 0.0f;
+    const AudioUnitParameterEvent immediate = immediateAsymEvent(100, expected::kStrongValue);
+    const AudioUnitParameterEvent ramp = rampedAsymEvent(200, 200, expected::kStrongValue, 0.0f);
     const Split a = renderWith(context, immediate, 100);
     const Split b = renderWith(context, ramp, 200);
     auto held = [](const Split& s) {

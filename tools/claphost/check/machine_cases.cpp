@@ -56,42 +56,36 @@ CaseResult runRealtime(CheckContext& context) {
 // Every call under the default settings and under a host's flush-to-zero
 // with downward rounding: the control settings come back as they were.
 CaseResult runFpuState(CheckContext& context) {
-    fpu::FpuWatch watch;
-    const std::uint64_t saved = fpu::readModeRegister();
-    for (std::uint64_t modes : fpu::kHostModesForCalls) {
-        watch.hostSets(modes);
-        {
-            std::mt19937 random(4);
-            const auto input = material<float>(2048, random, 1.0);
-            Channels<float> output(2048);
-            auto instance = std::make_unique<ClapInstance>(context.library);
-            watch.note("create and init");
-            instance->activate(48000.0, 1, 2048);
-            watch.note("activate");
-            AudioThread audio;
-            // The audio thread starts with the process's default settings;
-            // it takes the same ones as the main thread for the test.
-            fpu::FpuControl audioBefore;
-            fpu::FpuControl audioAfter;
-            audio.run([&] {
-                fpu::writeModeRegister(modes);
-                audioBefore = fpu::readFpuControl();
-                instance->startProcessing();
-                instance->process(input.from(0).data(), output.from(0).data(), 2048);
-                instance->reset();
-                instance->stopProcessing();
-                audioAfter = fpu::readFpuControl();
-            });
-            watch.noteAgainst("audio-thread calls", audioBefore, audioAfter);
-            instance->saveState();
-            watch.note("save");
-            instance->deactivate();
-            watch.note("deactivate");
-            instance.reset();
-            watch.note("destroy");
-        }
-    }
-    fpu::writeModeRegister(saved);
+    const fpu::FpuWatch watch = fpu::watchUnderHostModes([&](fpu::FpuWatch& calls, std::uint64_t modes) {
+        std::mt19937 random(4);
+        const auto input = material<float>(2048, random, 1.0);
+        Channels<float> output(2048);
+        auto instance = std::make_unique<ClapInstance>(context.library);
+        calls.note("create and init");
+        instance->activate(48000.0, 1, 2048);
+        calls.note("activate");
+        AudioThread audio;
+        // The audio thread starts with the process's default settings;
+        // it takes the same ones as the main thread for the test.
+        fpu::FpuControl audioBefore;
+        fpu::FpuControl audioAfter;
+        audio.run([&] {
+            fpu::writeModeRegister(modes);
+            audioBefore = fpu::readFpuControl();
+            instance->startProcessing();
+            instance->process(input.from(0).data(), output.from(0).data(), 2048);
+            instance->reset();
+            instance->stopProcessing();
+            audioAfter = fpu::readFpuControl();
+        });
+        calls.noteAgainst("audio-thread calls", audioBefore, audioAfter);
+        instance->saveState();
+        calls.note("save");
+        instance->deactivate();
+        calls.note("deactivate");
+        instance.reset();
+        calls.note("destroy");
+    });
     return {watch.unchanged(), watch.figures()};
 }
 

@@ -6,93 +6,70 @@
 #include <string>
 
 #include "check_case.h"
-#include "guard_sample.h"
+#include "guarded_block.h"
 #include "rig.h"
 
 namespace claphost::check {
 
 namespace {
 
-using check_support::guardSample;
-using check_support::holdsGuard;
-
-struct GridFigures {
-    std::uint64_t combinations = 0;
-    std::uint64_t frames = 0;
-    std::uint64_t nonFinite = 0;
-    std::uint64_t subnormal = 0;
-    std::uint64_t overruns = 0;
-    std::uint64_t errors = 0;
-};
-
-constexpr std::size_t kGuard = 16;
+using check_support::GridFigures;
+using check_support::kGuardFrames;
 
 // One block length and layout: finite in, finite and normal out, nothing
 // written past the block, the parameter swept between blocks.
 template <typename Sample>
-void gridRun(CheckContext& context, std::uint32_t length, bool inPlace, std::mt19937& random, GridFigures& figures) {
+void gridRun(CheckContext& context, std::uint32_t length, bool inPlace, std::mt19937& random, GridFigures& figures,
+             std::uint64_t& errors) {
     Rig rig(context.library, 7, length);
     clap_param_info_t info{};
     const bool hasParameter =
         rig.instance().params() != nullptr && rig.instance().params()->get_info(&rig.instance().plugin(), 0, &info);
     const std::size_t total = std::max<std::size_t>(length * 4, 2048);
-    auto input = material<Sample>(total + kGuard, random, 1.0);
-    Channels<Sample> output(total + kGuard);
+    auto input = material<Sample>(total + kGuardFrames, random, 1.0);
+    Channels<Sample> output(total + kGuardFrames);
     for (std::size_t start = 0; start < total; start += length) {
         const std::uint32_t frames = static_cast<std::uint32_t>(std::min<std::size_t>(length, total - start));
         Channels<Sample>& target = inPlace ? input : output;
-        // In place, the guard covers the next block's input: kept aside and
-        // put back after the check.
-        std::vector<Sample> kept;
-        for (Sample* channel : {target.left.data(), target.right.data()}) {
-            kept.insert(kept.end(), channel + start + frames, channel + start + frames + kGuard);
-            std::fill(channel + start + frames, channel + start + frames + kGuard, guardSample<Sample>());
-        }
-        const auto in = input.from(start);
-        const auto out = target.from(start);
-        const ParameterChange change{0, info.id,
-                                     info.min_value + (info.max_value - info.min_value) * double(random() % 5) / 4.0};
-        const std::span<const ParameterChange> changes(&change, hasParameter ? 1 : 0);
-        if (rig.template process<Sample>(in.data(), out.data(), frames, changes) == CLAP_PROCESS_ERROR) ++figures.errors;
-        std::size_t channelIndex = 0;
-        for (Sample* channel : {target.left.data(), target.right.data()}) {
-            for (std::size_t i = 0; i < frames; ++i) {
-                const Sample value = channel[start + i];
-                figures.nonFinite += !std::isfinite(value);
-                figures.subnormal += value != 0 && std::fabs(value) < std::numeric_limits<Sample>::min();
-            }
-            for (std::size_t i = 0; i < kGuard; ++i) figures.overruns += !holdsGuard(channel[start + frames + i]);
-            std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(channelIndex * kGuard), kGuard,
-                        channel + start + frames);
-            ++channelIndex;
-        }
-        figures.frames += frames;
+        check_support::checkGuardedBlock(
+            target.left.data() + start, target.right.data() + start, frames,
+            [&] {
+                const auto in = input.from(start);
+                const auto out = target.from(start);
+                const ParameterChange change{
+                    0, info.id, info.min_value + (info.max_value - info.min_value) * double(random() % 5) / 4.0};
+                const std::span<const ParameterChange> changes(&change, hasParameter ? 1 : 0);
+                if (rig.template process<Sample>(in.data(), out.data(), frames, changes) == CLAP_PROCESS_ERROR)
+                    ++errors;
+            },
+            figures);
     }
-    // A block of no frames writes nothing.
-    for (Sample* channel : {output.left.data(), output.right.data()}) std::fill_n(channel, kGuard, guardSample<Sample>());
-    const auto in = input.from(0);
-    const auto out = output.from(0);
-    rig.template process<Sample>(in.data(), out.data(), 0);
-    for (const Sample* channel : {output.left.data(), output.right.data()}) {
-        for (std::size_t i = 0; i < kGuard; ++i) figures.overruns += !holdsGuard(channel[i]);
-    }
+    check_support::checkEmptyCall(
+        output.left.data(), output.right.data(),
+        [&] {
+            const auto in = input.from(0);
+            const auto out = output.from(0);
+            rig.template process<Sample>(in.data(), out.data(), 0);
+        },
+        figures);
     ++figures.combinations;
 }
 
 CaseResult runGrid(CheckContext& context) {
     std::mt19937 random(5);
     GridFigures figures;
+    std::uint64_t errors = 0;
     for (std::uint32_t length : {1u, 7u, 64u, 512u, 4096u}) {
         for (bool inPlace : {false, true}) {
-            gridRun<float>(context, length, inPlace, random, figures);
-            gridRun<double>(context, length, inPlace, random, figures);
+            gridRun<float>(context, length, inPlace, random, figures, errors);
+            gridRun<double>(context, length, inPlace, random, figures, errors);
         }
     }
-    const bool ok = figures.nonFinite == 0 && figures.subnormal == 0 && figures.overruns == 0 && figures.errors == 0;
+    const bool ok = figures.nonFinite == 0 && figures.subnormal == 0 && figures.overruns == 0 && errors == 0;
     return {ok, std::to_string(figures.combinations) + " combinations, " + std::to_string(figures.frames) +
                     " frames: " + std::to_string(figures.nonFinite) + " non-finite, " +
                     std::to_string(figures.subnormal) + " subnormal, " + std::to_string(figures.overruns) +
-                    " overruns, " + std::to_string(figures.errors) + " errors"};
+                    " overruns, " + std::to_string(errors) + " errors"};
 }
 
 // block-partition-invariance: 4,096 frames in one call equal the same

@@ -49,34 +49,28 @@ CaseResult runRealtime(CheckContext& context) {
 // Every call under the default settings and under a host's flush-to-zero
 // with downward rounding: the control settings come back as they were.
 CaseResult runFpuState(CheckContext& context) {
-    fpu::FpuWatch watch;
-    const std::uint64_t saved = fpu::readModeRegister();
-    for (std::uint64_t modes : fpu::kHostModesForCalls) {
-        watch.hostSets(modes);
-        {
-            std::mt19937 random(4);
-            const Channels input = material(2048, random, 1.0);
-            Channels output(2048);
-            auto instance = std::make_unique<Lv2Instance>(context.library);
-            watch.note("instantiate");
-            float control = 0.95f;
-            instance->connect(kControl, &control);
-            instance->connect(kInputLeft, const_cast<float*>(input.left.data()));
-            instance->connect(kInputRight, const_cast<float*>(input.right.data()));
-            instance->connect(kOutputLeft, output.left.data());
-            instance->connect(kOutputRight, output.right.data());
-            watch.note("connect_port");
-            instance->activate();
-            watch.note("activate");
-            instance->run(2048);
-            watch.note("run");
-            instance->deactivate();
-            watch.note("deactivate");
-            instance.reset();
-            watch.note("cleanup");
-        }
-    }
-    fpu::writeModeRegister(saved);
+    const fpu::FpuWatch watch = fpu::watchUnderHostModes([&](fpu::FpuWatch& calls, std::uint64_t) {
+        std::mt19937 random(4);
+        const Channels input = material(2048, random, 1.0);
+        Channels output(2048);
+        auto instance = std::make_unique<Lv2Instance>(context.library);
+        calls.note("instantiate");
+        float control = 0.95f;
+        instance->connect(kControl, &control);
+        instance->connect(kInputLeft, const_cast<float*>(input.left.data()));
+        instance->connect(kInputRight, const_cast<float*>(input.right.data()));
+        instance->connect(kOutputLeft, output.left.data());
+        instance->connect(kOutputRight, output.right.data());
+        calls.note("connect_port");
+        instance->activate();
+        calls.note("activate");
+        instance->run(2048);
+        calls.note("run");
+        instance->deactivate();
+        calls.note("deactivate");
+        instance.reset();
+        calls.note("cleanup");
+    });
     return {watch.unchanged(), watch.figures()};
 }
 

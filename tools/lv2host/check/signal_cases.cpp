@@ -3,32 +3,20 @@
 // that share nothing.
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 #include <string>
 
 #include "check_case.h"
-#include "guard_sample.h"
+#include "guarded_block.h"
 #include "rig.h"
 
 namespace lv2host::check {
 
 namespace {
 
-const float kGuardValue = check_support::guardSample<float>();
-using check_support::holdsGuard;
-
-constexpr std::size_t kGuard = 16;
-static_assert(kGuard <= kSlack);
-
-struct GridFigures {
-    std::uint64_t combinations = 0;
-    std::uint64_t frames = 0;
-    std::uint64_t nonFinite = 0;
-    std::uint64_t subnormal = 0;
-    std::uint64_t overruns = 0;
-};
+using check_support::GridFigures;
+using check_support::kGuardFrames;
+static_assert(kGuardFrames <= kSlack);
 
 // One block length and layout: finite and normal output, nothing written
 // past the block, the control swept between blocks; a call of no frames
@@ -41,34 +29,12 @@ void gridRun(CheckContext& context, std::uint32_t length, bool inPlace, std::mt1
     Channels& target = inPlace ? input : output;
     for (std::size_t start = 0; start < total; start += length) {
         const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(length, total - start));
-        // In place, the guard covers the next block's input: kept aside and
-        // put back after the check.
-        std::vector<float> kept;
-        for (std::vector<float>* channel : {&target.left, &target.right}) {
-            float* past = channel->data() + start + frames;
-            kept.insert(kept.end(), past, past + kGuard);
-            std::fill(past, past + kGuard, kGuardValue);
-        }
-        rig.run(input, target, start, frames, static_cast<float>(random() % 5) / 4.0f);
-        std::size_t channelIndex = 0;
-        for (std::vector<float>* channel : {&target.left, &target.right}) {
-            for (std::size_t i = start; i < start + frames; ++i) {
-                const float value = (*channel)[i];
-                figures.nonFinite += !std::isfinite(value);
-                figures.subnormal += value != 0.0f && std::fabs(value) < std::numeric_limits<float>::min();
-            }
-            float* past = channel->data() + start + frames;
-            for (std::size_t i = 0; i < kGuard; ++i) figures.overruns += !holdsGuard(past[i]);
-            std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(channelIndex * kGuard), kGuard, past);
-            ++channelIndex;
-        }
-        figures.frames += frames;
+        check_support::checkGuardedBlock(
+            target.left.data() + start, target.right.data() + start, frames,
+            [&] { rig.run(input, target, start, frames, static_cast<float>(random() % 5) / 4.0f); }, figures);
     }
-    for (std::vector<float>* channel : {&output.left, &output.right}) std::fill_n(channel->data(), kGuard, kGuardValue);
-    rig.run(input, output, 0, 0, 0.5f);
-    for (const std::vector<float>* channel : {&output.left, &output.right}) {
-        for (std::size_t i = 0; i < kGuard; ++i) figures.overruns += !holdsGuard((*channel)[i]);
-    }
+    check_support::checkEmptyCall(
+        output.left.data(), output.right.data(), [&] { rig.run(input, output, 0, 0, 0.5f); }, figures);
     ++figures.combinations;
 }
 

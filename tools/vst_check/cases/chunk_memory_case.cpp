@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kSaves = 10000;
 
-bool monitorAvailable() {
-    std::string reason;
-    return realtime_monitor::available(reason);
-}
-
 std::int64_t alive(const realtime_monitor::Counts& counts) {
     return static_cast<std::int64_t>(counts.allocations) - static_cast<std::int64_t>(counts.releases);
 }
@@ -65,6 +60,6 @@ CaseResult runChunkMemory(CheckContext& context) {
 
 const CheckCase kChunkMemoryCase{
     "chunk-memory", "10,000 saves: each a new block, only a few kept alive; closing gives back every block",
-    runChunkMemory, monitorAvailable};
+    runChunkMemory, realtime_monitor::available};
 
 }  // namespace vsthost::check

@@ -2,8 +2,6 @@
 // input cost at most 1.2 times ordinary audio. A ratio measured in one run,
 // the minimum of many repetitions of each kind, interleaved, so machine noise
 // hits all kinds alike.
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "input_cost.h"
 #include "plugin_instance.h"
 #include "signal_checks.h"
 
@@ -18,31 +17,22 @@ namespace vsthost::check {
 
 namespace {
 
-constexpr double kLimit = 1.2;
+using check_support::kInputCostLimit;
 
-// Under a sanitizer the timings measure its instrumentation, not the plug-in.
-bool timingMeaningful() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return false;
-#else
-    return true;
-#endif
-}
-constexpr int kAttempts = 3;
 constexpr VstInt32 kFrames = 512;
 
 template <typename Sample>
 double secondsFor(AEffect* effect, std::vector<Sample> (&in)[2], std::vector<Sample> (&out)[2], int blocks) {
     Sample* inputs[2] = {in[0].data(), in[1].data()};
     Sample* outputs[2] = {out[0].data(), out[1].data()};
-    const auto started = std::chrono::steady_clock::now();
-    for (int block = 0; block < blocks; ++block) {
-        if constexpr (sizeof(Sample) == 4)
-            effect->processReplacing(effect, inputs, outputs, kFrames);
-        else
-            effect->processDoubleReplacing(effect, inputs, outputs, kFrames);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return check_support::secondsFor([&] {
+        for (int block = 0; block < blocks; ++block) {
+            if constexpr (sizeof(Sample) == 4)
+                effect->processReplacing(effect, inputs, outputs, kFrames);
+            else
+                effect->processDoubleReplacing(effect, inputs, outputs, kFrames);
+        }
+    });
 }
 
 // The kinds of input measured against ordinary audio (kind 0).
@@ -93,17 +83,10 @@ Cost inputCost(AEffect* effect, bool quick) {
     std::vector<Sample> out[2] = {std::vector<Sample>(kFrames), std::vector<Sample>(kFrames)};
     const int blocks = quick ? 40 : 200;
     // A block takes a few microseconds on the fast paths, so one timing is
-    // short: many repetitions, with the kind measured first rotating, keep
-    // one lucky or unlucky moment from deciding the ratio.
+    // short: many repetitions keep one moment from deciding the ratio.
     const int repetitions = quick ? 31 : 61;
-    double best[kKindCount];
-    for (double& b : best) b = 1e30;
-    for (int r = 0; r < repetitions; ++r) {
-        for (int k = 0; k < kKindCount; ++k) {
-            const int kind = (r + k) % kKindCount;
-            best[kind] = std::min(best[kind], secondsFor(effect, inputs[kind], out, blocks));
-        }
-    }
+    const auto best = check_support::fastestOfEachKind<kKindCount>(
+        repetitions, [&](std::size_t kind) { return secondsFor(effect, inputs[kind], out, blocks); });
     Cost cost{0.0, 1, best[0] * 1e9 / (kFrames * blocks)};
     for (int kind = 1; kind < kKindCount; ++kind) {
         if (best[kind] / best[0] > cost.ratio) {
@@ -126,24 +109,20 @@ CaseResult runDenormalCost(CheckContext& context) {
     instance.dispatch(effMainsChanged, 0, 1);
     instance.setParameter(0, 0.8f);
     AEffect* effect = &instance.effect();
-    // A real cost on some input shows in every attempt; a busy machine
-    // seldom twice in a row. So a ratio over the limit is measured again, and
-    // the best attempt counts.
     Cost floatCost, doubleCost;
-    int attempts = 0;
-    while (attempts < kAttempts && (floatCost.ratio > kLimit || doubleCost.ratio > kLimit)) {
-        ++attempts;
+    const int attempts = check_support::attemptsWhileOverLimit([&] {
         measureAgain<float>(effect, context.quick, floatCost);
         measureAgain<double>(effect, context.quick, doubleCost);
-    }
+        return floatCost.ratio > kInputCostLimit || doubleCost.ratio > kInputCostLimit;
+    });
     instance.close();
     char figures[400];
     std::snprintf(figures, sizeof figures,
                   "subnormal, silent, NaN, infinite or overflowing vs ordinary input, worst: float %.3f (%s; "
                   "ordinary %.1f ns/frame), double %.3f (%s; %.1f ns/frame); limit %.1f, best of %d attempt%s",
                   floatCost.ratio, kKinds[floatCost.worst], floatCost.ordinaryNs, doubleCost.ratio,
-                  kKinds[doubleCost.worst], doubleCost.ordinaryNs, kLimit, attempts, attempts == 1 ? "" : "s");
-    return passIf(floatCost.ratio <= kLimit && doubleCost.ratio <= kLimit, figures);
+                  kKinds[doubleCost.worst], doubleCost.ordinaryNs, kInputCostLimit, attempts, attempts == 1 ? "" : "s");
+    return passIf(floatCost.ratio <= kInputCostLimit && doubleCost.ratio <= kInputCostLimit, figures);
 }
 
 }  // namespace
@@ -151,7 +130,6 @@ CaseResult runDenormalCost(CheckContext& context) {
 const CheckCase kDenormalCostCase{
     "denormal-cost",
     "processing subnormal, silent, NaN, infinite and overflowing input costs at most 1.2 times ordinary audio",
-    runDenormalCost,
-    timingMeaningful};
+    runDenormalCost, check_support::timingMeaningful};
 
 }  // namespace vsthost::check

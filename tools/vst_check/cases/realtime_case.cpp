@@ -13,11 +13,6 @@ namespace vsthost::check {
 
 namespace {
 
-bool monitorAvailable() {
-    std::string reason;
-    return realtime_monitor::available(reason);
-}
-
 CaseResult runRealtime(CheckContext& context) {
     const int hooked = realtime_monitor::attach(reinterpret_cast<const void*>(context.library->entry()));
     const bool live = realtime_monitor::countsAreLive();
@@ -49,6 +44,6 @@ CaseResult runRealtime(CheckContext& context) {
 
 const CheckCase kRealtimeCase{
     "realtime", "zero heap allocations, lock operations and host calls inside the process callbacks over the grid",
-    runRealtime, monitorAvailable};
+    runRealtime, realtime_monitor::available};
 
 }  // namespace vsthost::check
