@@ -47,7 +47,7 @@ CaseResult runRealtime(CheckContext& context) {
     const rt::Counts counts = rt::counts();
     rig.instance().setAuditHooks(nullptr, nullptr);
     const bool ok = counts.heapCalls == 0 && counts.locks == 0;
-    return {ok, std::to_string(calls) + " audio-thread calls: " + std::to_string(counts.allocations) +
+    return {ok, std::to_string(calls) + " audio-thread calls: " + std::to_string(counts.heapCalls) +
                     " heap calls, " + std::to_string(counts.locks) + " lock calls" +
                     (counts.firstCall ? std::string(" (first ") + counts.firstCall + ")" : "") +
                     (hooked > 0 ? ", " + std::to_string(hooked) + " imports hooked" : "")};
