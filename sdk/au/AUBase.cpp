@@ -196,15 +196,11 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope 
             outWritable = true;
             return noErr;
         case kAudioUnitProperty_MakeConnection:
-            if ((result = requireScope(scope, kAudioUnitScope_Input))) return result;
-            GetInput(element);
-            outDataSize = sizeof(AudioUnitConnection);
-            outWritable = true;
-            return noErr;
         case kAudioUnitProperty_SetRenderCallback:
             if ((result = requireScope(scope, kAudioUnitScope_Input))) return result;
             GetInput(element);
-            outDataSize = sizeof(AURenderCallbackStruct);
+            outDataSize = id == kAudioUnitProperty_MakeConnection ? sizeof(AudioUnitConnection)
+                                                                  : sizeof(AURenderCallbackStruct);
             outWritable = true;
             return noErr;
         case kAudioUnitProperty_SampleRate:

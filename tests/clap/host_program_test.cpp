@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,15 +23,27 @@ Seeds linuxFirstDraws() { return seedsAfterSrand(1); }
 constexpr Seeds kWindowsFirstDraws{0u - 41u, 0u - 18467u};
 constexpr Seeds kMacOSFirstDraws{0u - 16807u, 0u - 282475249u};
 
+// Runs a check: it must succeed, and its summary, the end of a line, must
+// count no failure. The output, for what a test looks for besides.
+std::string expectEveryCasePasses(const std::vector<std::string>& command) {
+    const CommandResult result = runCommand(command);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::size_t summary = result.output.find(" passed, 0 failed");
+    EXPECT_NE(summary, std::string::npos) << result.output;
+    if (summary != std::string::npos) {
+        const std::string after = result.output.substr(summary + std::strlen(" passed, 0 failed"));
+        EXPECT_TRUE(after.starts_with("\n") || after.starts_with("\r\n")) << result.output;
+    }
+    return result.output;
+}
+
 TEST(ClaphostRender, LinuxBuildGivesTheCoresBitsFromTheFirstDraws) {
     expectRenderEqualsCore({CLAPHOST_PATH}, TAVELMORINE_CLAP_PATH, false, linuxFirstDraws());
 }
 
 TEST(ClaphostCheck, EveryCasePassesOnTheLinuxBuild) {
-    const CommandResult result = runCommand({CLAPHOST_PATH, "check", TAVELMORINE_CLAP_PATH});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find(" passed, 0 failed\n"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("FAIL"), std::string::npos) << result.output;
+    const std::string output = expectEveryCasePasses({CLAPHOST_PATH, "check", TAVELMORINE_CLAP_PATH});
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
 }
 
 TEST(ClaphostInfo, DescribesThePlugin) {
@@ -60,10 +73,8 @@ TEST(ClaphostMacOS, MacBuildGivesTheCoresBitsFromMacOSFirstDraws) {
 }
 
 TEST(ClaphostMacOS, EveryCasePassesOnTheMacBuild) {
-    const CommandResult result = runCommand({CLAPHOST_PATH, "check", TAVELMORINE_CLAP_MACOS_PATH});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find(" passed, 0 failed\n"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Mach-O x86-64 exports [clap_entry]"), std::string::npos) << result.output;
+    const std::string output = expectEveryCasePasses({CLAPHOST_PATH, "check", TAVELMORINE_CLAP_MACOS_PATH});
+    EXPECT_NE(output.find("Mach-O x86-64 exports [clap_entry]"), std::string::npos) << output;
 }
 
 TEST(ClaphostMacOS, DescribesTheMacBuildAsTheLinuxOne) {
@@ -90,11 +101,9 @@ TEST(ClaphostWine, WindowsBuildGivesTheCoresBitsFromAFreshThreadsDraws) {
 
 TEST(ClaphostWine, EveryCasePassesOnTheWindowsBuild) {
     const fs::path dir = TAVELMORINE_WIN64_DIR;
-    const CommandResult result = runCommand(
+    const std::string output = expectEveryCasePasses(
         {wine(), (dir / "tools/claphost/claphost.exe").string(), "check", winePath(dir / "clap/Tavelmorine.clap")});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find(" passed, 0 failed"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("PE32+ exports [clap_entry]"), std::string::npos) << result.output;
+    EXPECT_NE(output.find("PE32+ exports [clap_entry]"), std::string::npos) << output;
 }
 
 }  // namespace

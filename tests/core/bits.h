@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,19 @@ template <typename T>
     if (bitsOf(expected) == bitsOf(actual)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << std::hexfloat << "expected " << expected << " (0x" << std::hex
                                          << bitsOf(expected) << "), got " << actual << " (0x" << bitsOf(actual) << ")";
+}
+
+// The same length, and sameBits sample by sample.
+template <typename T>
+::testing::AssertionResult sameSamples(const std::vector<T>& expected, const std::vector<T>& actual) {
+    if (expected.size() != actual.size()) {
+        return ::testing::AssertionFailure() << expected.size() << " samples expected, got " << actual.size();
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        auto same = sameBits(expected[i], actual[i]);
+        if (!same) return same << " at sample " << i;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace tavelmorine::test

@@ -34,3 +34,21 @@ function(tavelmorine_check_test)
              "-DEXPECT_NONE_PASSED=${ARG_NONE_PASSING}" -P ${PROJECT_SOURCE_DIR}/tests/vst/check/run_check.cmake)
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# tavelmorine_add_fixture_plugin(name SHARED|MODULE SOURCES files... LIBRARIES targets... [SUFFIX suffix]
+#                                [VERSION_SCRIPT map])
+# A broken fixture plug-in built as the real one is: no "lib" prefix, only
+# what its code marks exported visible, and with VERSION_SCRIPT the real
+# export list (left out for a fixture whose fault is an extra export).
+function(tavelmorine_add_fixture_plugin name type)
+    cmake_parse_arguments(ARG "" "SUFFIX;VERSION_SCRIPT" "SOURCES;LIBRARIES" ${ARGN})
+    add_library(${name} ${type} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+    set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(ARG_SUFFIX)
+        set_target_properties(${name} PROPERTIES SUFFIX ${ARG_SUFFIX})
+    endif()
+    if(ARG_VERSION_SCRIPT)
+        target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_VERSION_SCRIPT}")
+    endif()
+endfunction()

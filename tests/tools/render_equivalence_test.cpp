@@ -113,14 +113,14 @@ void expectStereoFloatWav(const AudioData& output, const AudioData& input) {
     EXPECT_EQ(SF_FORMAT_WAV | SF_FORMAT_FLOAT, output.format);
 }
 
+// Interleaved as the file holds them (an even sample is left, an odd one right).
 ::testing::AssertionResult samePlanar(const Planar& expected, const AudioData& output) {
+    std::vector<float> interleaved;
     for (std::size_t i = 0; i < expected.left.size(); ++i) {
-        auto left = sameBits(expected.left[i], output.samples[2 * i]);
-        if (!left) return left << " at left frame " << i;
-        auto right = sameBits(expected.right[i], output.samples[2 * i + 1]);
-        if (!right) return right << " at right frame " << i;
+        interleaved.push_back(expected.left[i]);
+        interleaved.push_back(expected.right[i]);
     }
-    return ::testing::AssertionSuccess();
+    return sameSamples(interleaved, output.samples);
 }
 
 struct FloatCase {

@@ -66,18 +66,6 @@ std::vector<Sample> readAllWithOurs(WavReader& reader, std::size_t chunk) {
     return all;
 }
 
-template <typename Sample>
-::testing::AssertionResult sameSamples(const std::vector<Sample>& expected, const std::vector<Sample>& actual) {
-    if (expected.size() != actual.size()) {
-        return ::testing::AssertionFailure() << expected.size() << " samples expected, got " << actual.size();
-    }
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        auto same = sameBits(expected[i], actual[i]);
-        if (!same) return same << " at sample " << i;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 struct ReadCase {
     const char* name;
     int format;

@@ -18,6 +18,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "darwin_rune_locale.h"
+
 namespace macho {
 namespace {
 
@@ -145,27 +147,7 @@ extern "C" int darwinRand() {
     return static_cast<int>(next);
 }
 
-// The C locale's character table as macOS lays it out (_RuneLocale): the
-// ctype functions of macOS headers index __runetype directly.
-struct DarwinRuneLocale {
-    char magic[8];
-    char encoding[32];
-    void* getRune;
-    void* putRune;
-    int invalidRune;
-    std::uint32_t runeType[256];
-    int mapLower[256];
-    int mapUpper[256];
-    struct Range {
-        int count;
-        void* ranges;
-    } runeTypeExt, mapLowerExt, mapUpperExt;
-    void* variable;
-    int variableLength;
-    int charClassCount;
-    void* charClasses;
-};
-
+// The class bits of the C locale's table (DarwinRuneLocale::runeType).
 enum : std::uint32_t {
     kAlpha = 0x100,
     kControl = 0x200,

@@ -6,23 +6,13 @@
 #include <optional>
 
 #include "macho_format.h"
+#include "refusal.h"
 
 namespace macho {
 namespace {
 
 // Images larger than this are not plug-ins; refusing them bounds the work.
 constexpr std::uint64_t kMaxSpan = std::uint64_t{1} << 30;
-
-class Refusal {
-public:
-    explicit Refusal(std::string reason) : reason_(std::move(reason)) {}
-    const std::string& reason() const { return reason_; }
-
-private:
-    std::string reason_;
-};
-
-[[noreturn]] void refuse(std::string reason) { throw Refusal(std::move(reason)); }
 
 template <typename T>
 T readAt(const std::uint8_t* data, std::size_t size, std::uint64_t offset, const char* what) {
@@ -84,6 +74,19 @@ private:
     std::size_t position_ = 0;
     const char* what_;
 };
+
+// The opcode that the rebase and the bind streams share: a count and a skip
+// (both ULEB), then the action count times, the address moving by the skip
+// after each.
+template <typename Action>
+void repeatSkipping(Reader& reader, std::uint64_t& address, Action action) {
+    const std::uint64_t count = reader.uleb();
+    const std::uint64_t skip = reader.uleb();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        action();
+        address += skip;
+    }
+}
 
 class Parser {
 public:
@@ -315,15 +318,9 @@ private:
                     rebase();
                     address += reader.uleb();
                     break;
-                case kRebaseDoRebaseUlebTimesSkippingUleb: {
-                    const std::uint64_t count = reader.uleb();
-                    const std::uint64_t skip = reader.uleb();
-                    for (std::uint64_t i = 0; i < count; ++i) {
-                        rebase();
-                        address += skip;
-                    }
+                case kRebaseDoRebaseUlebTimesSkippingUleb:
+                    repeatSkipping(reader, address, rebase);
                     break;
-                }
                 default:
                     reader.fail("holds an unknown opcode");
             }
@@ -395,15 +392,9 @@ private:
                     bind();
                     address += immediate * 8u;
                     break;
-                case kBindDoBindUlebTimesSkippingUleb: {
-                    const std::uint64_t count = reader.uleb();
-                    const std::uint64_t skip = reader.uleb();
-                    for (std::uint64_t i = 0; i < count; ++i) {
-                        bind();
-                        address += skip;
-                    }
+                case kBindDoBindUlebTimesSkippingUleb:
+                    repeatSkipping(reader, address, bind);
                     break;
-                }
                 default:
                     reader.fail("holds an opcode this loader does not support");
             }

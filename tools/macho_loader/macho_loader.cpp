@@ -17,6 +17,7 @@
 #include "darwin_libsystem.h"
 #include "macho_format.h"
 #include "macho_image.h"
+#include "refusal.h"
 #include "universal_file.h"
 
 extern "C" {
@@ -64,16 +65,7 @@ constexpr char kLibSystem[] = "/usr/lib/libSystem.B.dylib";
 const char* const kStandInFrameworks[] = {"CoreFoundation", "CoreServices", "AudioToolbox", "AudioUnit"};
 constexpr char kStandInLibrary[] = "libTavelmorineMacSystem.so";
 
-class LoadError {
-public:
-    explicit LoadError(std::string reason) : reason_(std::move(reason)) {}
-    const std::string& reason() const { return reason_; }
-
-private:
-    std::string reason_;
-};
-
-[[noreturn]] void refuse(std::string reason) { throw LoadError(std::move(reason)); }
+using macho::refuse;
 
 bool isDirectory(const std::string& path) {
     struct stat status;
@@ -324,7 +316,7 @@ extern "C" MachOImage* machoOpen(const char* path, char* error, size_t errorSize
         }
         Loader(*image).load(bytes);
         return image;
-    } catch (const LoadError& failure) {
+    } catch (const macho::Refusal& failure) {
         writeError(error, errorSize, std::string("Cannot load ") + path + ": " + failure.reason() + ".");
     } catch (const std::bad_alloc&) {
         writeError(error, errorSize, std::string("Cannot load ") + path + ": out of memory.");

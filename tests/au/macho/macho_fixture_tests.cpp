@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "darwin_libsystem.h"
+#include "darwin_rune_locale.h"
 #include "macho_loader.h"
 
 namespace {
@@ -92,18 +94,14 @@ TEST(MachORandFreshProcess, MacOSSequenceByDefaultAndTheCLibrarysOnRequest) {
 
 // The C locale's table that macOS's ctype functions read, against the C
 // library's own classification of every ASCII character.
+// Where macOS's headers read the table's fields.
+static_assert(offsetof(macho::DarwinRuneLocale, invalidRune) == 56);
+static_assert(offsetof(macho::DarwinRuneLocale, runeType) == 60);
+static_assert(offsetof(macho::DarwinRuneLocale, mapLower) == 1084);
+static_assert(offsetof(macho::DarwinRuneLocale, mapUpper) == 2108);
+
 TEST(MachOLibSystem, CharacterTableClassifiesAsTheCLocale) {
-    struct RuneLocale {
-        char magic[8];
-        char encoding[32];
-        void* getRune;
-        void* putRune;
-        int invalidRune;
-        std::uint32_t runeType[256];
-        int mapLower[256];
-        int mapUpper[256];
-    };
-    const auto* locale = static_cast<const RuneLocale*>(macho::libSystemSymbol("__DefaultRuneLocale"));
+    const auto* locale = static_cast<const macho::DarwinRuneLocale*>(macho::libSystemSymbol("__DefaultRuneLocale"));
     ASSERT_NE(locale, nullptr);
     EXPECT_EQ(std::string(locale->magic, 8), "RuneMagA");
     struct Class {

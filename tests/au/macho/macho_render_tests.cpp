@@ -27,17 +27,33 @@ struct Rendered {
     std::vector<float> left, right;
 };
 
+// The component at path and an open instance of it; the instance is null
+// where either step failed (the failure reported).
+struct OpenUnit {
+    std::unique_ptr<auhost::LoadedComponent> component;
+    std::unique_ptr<auhost::HostedAudioUnit> unit;
+};
+
+OpenUnit openUnit(const char* path) {
+    OpenUnit opened;
+    std::string error;
+    opened.component =
+        auhost::LoadedComponent::load(path, auhost::hostedComponent().entryName, auhost::hostedComponent().description, error);
+    EXPECT_TRUE(opened.component) << error;
+    if (!opened.component) return opened;
+    const OSStatus status = auhost::HostedAudioUnit::open(*opened.component, opened.unit);
+    EXPECT_EQ(status, noErr);
+    if (status != noErr) opened.unit.reset();
+    return opened;
+}
+
 // Opens the component at path, initializes a stereo instance at asym
 // (drawing its seeds), and renders kBlocks blocks of the test signal, with
 // a parameter change scheduled in the fourth block.
 Rendered render(const char* path, float asym) {
-    std::string error;
-    const auto component =
-        auhost::LoadedComponent::load(path, auhost::hostedComponent().entryName, auhost::hostedComponent().description, error);
-    EXPECT_TRUE(component) << error;
-    if (!component) return {};
-    std::unique_ptr<auhost::HostedAudioUnit> unit;
-    EXPECT_EQ(auhost::HostedAudioUnit::open(*component, unit), noErr);
+    const OpenUnit opened = openUnit(path);
+    if (!opened.unit) return {};
+    auhost::HostedAudioUnit* const unit = opened.unit.get();
     EXPECT_EQ(unit->setFormats(44100.0, 2, 2), noErr);
     EXPECT_EQ(unit->setParameter(0, kAudioUnitScope_Global, 0, asym), noErr);
     EXPECT_EQ(unit->initialize(), noErr);
@@ -116,12 +132,9 @@ TEST(MachOComponent, RenderEqualsTheLinuxBuildWithTheCLibraryRand) {
 }
 
 TEST(MachOComponent, ConstantStringNameReachesTheHostAndSurvivesRetainAndRelease) {
-    std::string error;
-    const auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_MACHO_PATH, auhost::hostedComponent().entryName,
-                                                         auhost::hostedComponent().description, error);
-    ASSERT_TRUE(component) << error;
-    std::unique_ptr<auhost::HostedAudioUnit> unit;
-    ASSERT_EQ(auhost::HostedAudioUnit::open(*component, unit), noErr);
+    const OpenUnit opened = openUnit(TAVELMORINE_AU_MACHO_PATH);
+    ASSERT_TRUE(opened.unit);
+    auhost::HostedAudioUnit* const unit = opened.unit.get();
     AudioUnitParameterInfo info{};
     ASSERT_EQ(unit->getProperty(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, 0, info), noErr);
     ASSERT_NE(info.cfNameString, nullptr);
@@ -145,12 +158,9 @@ TEST(MachOComponent, ConstantStringNameReachesTheHostAndSurvivesRetainAndRelease
 TEST(MachOComponent, ExceptionsThrownInsideTheImageBecomeResultCodes) {
     // An unknown parameter is refused by a throw deep in the image's classes,
     // caught at its entry: the unwinder must read the image's frames.
-    std::string error;
-    const auto component = auhost::LoadedComponent::load(TAVELMORINE_AU_MACHO_PATH, auhost::hostedComponent().entryName,
-                                                         auhost::hostedComponent().description, error);
-    ASSERT_TRUE(component) << error;
-    std::unique_ptr<auhost::HostedAudioUnit> unit;
-    ASSERT_EQ(auhost::HostedAudioUnit::open(*component, unit), noErr);
+    const OpenUnit opened = openUnit(TAVELMORINE_AU_MACHO_PATH);
+    ASSERT_TRUE(opened.unit);
+    auhost::HostedAudioUnit* const unit = opened.unit.get();
     for (int round = 0; round < 3; ++round) {
         float value = 0.0f;
         EXPECT_EQ(unit->getParameter(7, kAudioUnitScope_Global, 0, value), kAudioUnitErr_InvalidParameter);

@@ -117,12 +117,24 @@ std::vector<double> programme(std::size_t frames, std::uint64_t seed) {
     return v;
 }
 
-int runRender(const char* path) {
+// path opened for writing, or null with the reason on stderr.
+std::FILE* openOutput(const char* path) {
     std::FILE* out = std::fopen(path, "wb");
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path);
-        return 2;
+    if (!out) std::fprintf(stderr, "cannot write %s\n", path);
+    return out;
+}
+
+// A channel's history, as the bits of its doubles.
+void writeHistory(const ChannelState& state, std::FILE* out) {
+    for (double h : state.history) {
+        const std::uint64_t b = toBits(h);
+        std::fwrite(&b, sizeof b, 1, out);
     }
+}
+
+int runRender(const char* path) {
+    std::FILE* out = openOutput(path);
+    if (!out) return 2;
     constexpr std::size_t kFrames = 8000;
     const std::vector<double> left = programme(kFrames, 1), right = programme(kFrames, 2);
     const float asyms[] = {0.75f, 0.0f, 0.25f, 0.5f, 1.0f, 0.5f + 0x1p-24f, 1.5f, -0.5f, 0.6f};
@@ -162,12 +174,8 @@ int runRender(const char* path) {
         }
         const std::uint64_t state[2] = {l.noise, r.noise};
         std::fwrite(state, sizeof state, 1, out);
-        for (const ChannelState* c : {&l, &r}) {
-            for (double h : c->history) {
-                const std::uint64_t b = toBits(h);
-                std::fwrite(&b, sizeof b, 1, out);
-            }
-        }
+        writeHistory(l, out);
+        writeHistory(r, out);
     }
     return std::fclose(out) == 0 ? 0 : 2;
 }
@@ -185,11 +193,8 @@ void setFlushToZero(bool on) {
 }
 
 int runChannel(const char* path) {
-    std::FILE* out = std::fopen(path, "wb");
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path);
-        return 2;
-    }
+    std::FILE* out = openOutput(path);
+    if (!out) return 2;
     constexpr std::size_t kFrames = 8000;
     const std::vector<double> programmed = programme(kFrames, 3);
     std::vector<float> input(kFrames), output(kFrames);
@@ -216,10 +221,7 @@ int runChannel(const char* path) {
         }
         const std::uint64_t noise = state.noise;
         std::fwrite(&noise, sizeof noise, 1, out);
-        for (double h : state.history) {
-            const std::uint64_t b = toBits(h);
-            std::fwrite(&b, sizeof b, 1, out);
-        }
+        writeHistory(state, out);
     }
     // Pairs on which the extended and the double form part, found with the
     // integer form (the same search on every processor), then put through
