@@ -147,15 +147,17 @@ TAVELMORINE_VECTOR_INLINE typename Ops::Vector saturated(typename Ops::Vector sa
 // MayBeZero false: no lane of out rounds to a float zero.
 template <typename Ops, bool MayBeZero>
 TAVELMORINE_VECTOR_INLINE typename Ops::Vector ditherSum(typename Ops::Vector out, const std::uint32_t* noise) noexcept {
+    const typename Ops::Vector widened = Ops::widen(Ops::toFloats(out));
     const typename Ops::Vector infinity = Ops::fromBits(0x7FF0000000000000);
-    const typename Ops::Vector power = Ops::bitAnd(Ops::widen(Ops::toFloats(out)), infinity);
-    const typename Ops::Vector step = Ops::addBits(power, std::int64_t{kExponentOffset + 1} << 52);
+    const typename Ops::Vector power = Ops::bitAnd(widened, infinity);
+    typename Ops::Vector step = Ops::addBits(power, std::int64_t{kExponentOffset + 1} << 52);
     typename Ops::Mask special = Ops::equal(power, infinity);
     if constexpr (MayBeZero) special = Ops::either(special, Ops::equal(power, Ops::zero()));
+    step = Ops::select(special, Ops::set(0x1p62), step);
     // (double)n - 2147483647 exactly: the centred state plus one.
     const typename Ops::Vector term =
         Ops::mul(Ops::add(Ops::centredStates(noise), Ops::set(1.0)), Ops::set(kDitherScale));
-    return Ops::add(out, Ops::mul(Ops::select(special, Ops::set(0x1p62), step), term));
+    return Ops::add(out, Ops::mul(step, term));
 }
 
 // The float form's dither, noise holding the states after the samples.
