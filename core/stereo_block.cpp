@@ -8,15 +8,10 @@
 namespace tavelmorine {
 namespace {
 
-struct StereoKernels {
-    kernels::FloatBlock floatBlock;
-    kernels::DoubleBlock doubleBlock;
-};
-
 // The frame-by-frame fallback for CPUs without a vector path: the literal form
 // with the ldexp dither step (same bits as pow, and exact on every C library).
-constexpr StereoKernels kLiteralKernels{&processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>,
-                                        &processStereoDoubleLiteral<>};
+constexpr kernels::StereoBlocks kLiteralKernels{&processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>,
+                                                &processStereoDoubleLiteral<>};
 
 // The stereo AVX2 path's noise walk also uses BMI2.
 bool cpuHasAvx2() noexcept { return cpuHasAvx2Fma() && cpuHasBmi2(); }
@@ -36,19 +31,13 @@ bool cpuHasNeon() noexcept {
 }
 #endif
 
-StereoKernels kernelsFor(StereoPath path) noexcept {
+kernels::StereoBlocks kernelsFor(StereoPath path) noexcept {
 #if defined(TAVELMORINE_NEON_KERNELS)
-    if (path == StereoPath::neon && cpuHasNeon()) {
-        return {&kernels::processStereoFloatNeon, &kernels::processStereoDoubleNeon};
-    }
+    if (path == StereoPath::neon && cpuHasNeon()) return kernels::kNeonStereoBlocks;
 #endif
 #if defined(TAVELMORINE_X86_KERNELS)
-    if (path == StereoPath::avx2 && cpuHasAvx2()) {
-        return {&kernels::processStereoFloatAvx2, &kernels::processStereoDoubleAvx2};
-    }
-    if (path == StereoPath::sse2 && cpuHasSse2()) {
-        return {&kernels::processStereoFloatSse2, &kernels::processStereoDoubleSse2};
-    }
+    if (path == StereoPath::avx2 && cpuHasAvx2()) return kernels::kAvx2StereoBlocks;
+    if (path == StereoPath::sse2 && cpuHasSse2()) return kernels::kSse2StereoBlocks;
 #else
     (void)path;
 #endif
@@ -66,7 +55,7 @@ StereoPath choosePath() noexcept {
 
 // Decided once, when the module loads, before any host can call in.
 const StereoPath selectedPath = choosePath();
-const StereoKernels selectedKernels = kernelsFor(selectedPath);
+const kernels::StereoBlocks selectedKernels = kernelsFor(selectedPath);
 
 }  // namespace
 

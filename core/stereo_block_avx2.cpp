@@ -254,16 +254,7 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
 
 }  // namespace
 
-TAVELMORINE_AVX2 void processStereoFloatAvx2(const float* const* inputs, float* const* outputs, std::int32_t frames,
-                                             float asym, ChannelState& left, ChannelState& right) noexcept {
-    processBlock(inputs, outputs, frames, asym, left, right);
-}
-
-TAVELMORINE_AVX2 void processStereoDoubleAvx2(const double* const* inputs, double* const* outputs,
-                                              std::int32_t frames, float asym, ChannelState& left,
-                                              ChannelState& right) noexcept {
-    processBlock(inputs, outputs, frames, asym, left, right);
-}
+constinit const StereoBlocks kAvx2StereoBlocks{&processBlock<float>, &processBlock<double>};
 
 }  // namespace tavelmorine::kernels
 

@@ -40,15 +40,8 @@ void walkStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, Ster
 
 }  // namespace
 
-void processStereoFloatNeon(const float* const* inputs, float* const* outputs, std::int32_t frames, float asym,
-                            ChannelState& left, ChannelState& right) noexcept {
-    processStereoVectorBlock<NeonOps, walkStereoNoise>(inputs, outputs, frames, asym, left, right);
-}
-
-void processStereoDoubleNeon(const double* const* inputs, double* const* outputs, std::int32_t frames, float asym,
-                             ChannelState& left, ChannelState& right) noexcept {
-    processStereoVectorBlock<NeonOps, walkStereoNoise>(inputs, outputs, frames, asym, left, right);
-}
+constinit const StereoBlocks kNeonStereoBlocks{&processStereoVectorBlock<NeonOps, walkStereoNoise, float>,
+                                               &processStereoVectorBlock<NeonOps, walkStereoNoise, double>};
 
 }  // namespace tavelmorine::kernels
 

@@ -14,15 +14,8 @@
 
 namespace tavelmorine::kernels {
 
-void processStereoFloatSse2(const float* const* inputs, float* const* outputs, std::int32_t frames, float asym,
-                            ChannelState& left, ChannelState& right) noexcept {
-    processStereoVectorBlock<Sse2Ops, runStereoNoise>(inputs, outputs, frames, asym, left, right);
-}
-
-void processStereoDoubleSse2(const double* const* inputs, double* const* outputs, std::int32_t frames, float asym,
-                             ChannelState& left, ChannelState& right) noexcept {
-    processStereoVectorBlock<Sse2Ops, runStereoNoise>(inputs, outputs, frames, asym, left, right);
-}
+constinit const StereoBlocks kSse2StereoBlocks{&processStereoVectorBlock<Sse2Ops, runStereoNoise, float>,
+                                               &processStereoVectorBlock<Sse2Ops, runStereoNoise, double>};
 
 }  // namespace tavelmorine::kernels
 
