@@ -21,7 +21,7 @@ namespace {
 // generator step is three instructions (exclusive or with a shifted
 // operand), so this serial walk takes fewer instructions than the orbit
 // jumps of runStereoNoise, which suit x86.
-void walkStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept {
+inline void walkStereoNoise(std::uint32_t& left, std::uint32_t& right, int frames, StereoNoise& states) noexcept {
     std::uint32_t l = left, r = right;
     states.left[0] = l;
     states.right[0] = r;

@@ -140,10 +140,12 @@ TAVELMORINE_VECTOR_INLINE typename Ops::Vector saturated(typename Ops::Vector sa
 // scaled by 2^(e+62), with e the float exponent of out as frexp reports it.
 // Masking sign and fraction of the float widened back to double leaves
 // 2^(e-1), and adding 63 to its exponent field makes it 2^(e+62) exactly.
-// Zero has e = 0 and takes 2^62 instead, and so do infinity and NaN (a NaN or
-// infinite result, or a finite one beyond the float range): their masked
-// value, the infinity pattern, would turn into a step so tiny that the term
-// became subnormal, which costs the CPU a slow path on every such sample.
+// Zero has e = 0 and takes 2^62 instead. Infinity and NaN (a NaN or infinite
+// result, or a finite one beyond the float range) have e = 0 too, but any
+// finite step leaves them as they are: their masked value, the infinity
+// pattern, turns into a step so tiny that the term is subnormal. Where
+// subnormal arithmetic takes a slow path (Ops::kSlowSubnormals) they take
+// 2^62 as well, so that they cost what ordinary samples do.
 // MayBeZero false: no lane of out rounds to a float zero.
 template <typename Ops, bool MayBeZero>
 TAVELMORINE_VECTOR_INLINE typename Ops::Vector ditherSum(typename Ops::Vector out, const std::uint32_t* noise) noexcept {
@@ -151,9 +153,13 @@ TAVELMORINE_VECTOR_INLINE typename Ops::Vector ditherSum(typename Ops::Vector ou
     const typename Ops::Vector infinity = Ops::fromBits(0x7FF0000000000000);
     const typename Ops::Vector power = Ops::bitAnd(widened, infinity);
     typename Ops::Vector step = Ops::addBits(power, std::int64_t{kExponentOffset + 1} << 52);
-    typename Ops::Mask special = Ops::equal(power, infinity);
-    if constexpr (MayBeZero) special = Ops::either(special, Ops::equal(power, Ops::zero()));
-    step = Ops::select(special, Ops::set(0x1p62), step);
+    if constexpr (Ops::kSlowSubnormals) {
+        typename Ops::Mask special = Ops::equal(power, infinity);
+        if constexpr (MayBeZero) special = Ops::either(special, Ops::equal(power, Ops::zero()));
+        step = Ops::select(special, Ops::set(0x1p62), step);
+    } else if constexpr (MayBeZero) {
+        step = Ops::select(Ops::equal(power, Ops::zero()), Ops::set(0x1p62), step);
+    }
     // (double)n - 2147483647 exactly: the centred state plus one.
     const typename Ops::Vector term =
         Ops::mul(Ops::add(Ops::centredStates(noise), Ops::set(1.0)), Ops::set(kDitherScale));

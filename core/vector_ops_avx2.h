@@ -22,6 +22,8 @@ struct Avx2Ops {
     using Mask = __m256d;
     using Floats = __m128;
     static constexpr int kLanes = 4;
+    // x86 CPUs take a slow path on subnormal operands and results.
+    static constexpr bool kSlowSubnormals = true;
 
     TAVELMORINE_AVX2_OPS Vector set(double v) noexcept { return _mm256_set1_pd(v); }
     TAVELMORINE_AVX2_OPS Vector zero() noexcept { return _mm256_setzero_pd(); }

@@ -17,6 +17,9 @@ struct NeonOps {
     using Mask = uint64x2_t;
     using Floats = float32x2_t;
     static constexpr int kLanes = 2;
+    // 64-bit ARM handles subnormal arithmetic in hardware, without the
+    // microcode assists that make it slow on x86.
+    static constexpr bool kSlowSubnormals = false;
 
     static Vector set(double v) noexcept { return vdupq_n_f64(v); }
     static Vector zero() noexcept { return vdupq_n_f64(0.0); }

@@ -18,6 +18,8 @@ struct Sse2Ops {
     using Mask = __m128d;
     using Floats = __m128;
     static constexpr int kLanes = 2;
+    // x86 CPUs take a slow path on subnormal operands and results.
+    static constexpr bool kSlowSubnormals = true;
 
     static Vector set(double v) noexcept { return _mm_set1_pd(v); }
     static Vector zero() noexcept { return _mm_setzero_pd(); }
