@@ -1,11 +1,9 @@
 // The one-channel kernel, four samples per vector across time, for CPUs with
-// AVX2 and FMA. The curve is the stereo AVX2 path's, operation for operation.
-// The dither is formed in double precision and checked: the 80-bit form
-// rounds its sum to double and then to float, and the float can only differ
-// from the double form's where a sum lies within a unit or two in the last
-// place of a float midpoint (see needsExactDither). Those samples, and those
-// whose float exponent the vector form does not read exactly, take the exact
-// scalar dither instead, so every bit is the literal form's.
+// AVX2 and FMA: the curve of vector_curve.h, as in the stereo AVX2 path, and
+// its checked dither (ditheredExtended): the dither is formed in double
+// precision, and the samples whose float could differ from the 80-bit form's
+// (see needsExactDither) take the exact scalar dither instead, so every bit
+// is the literal form's.
 //
 // Compiled for the baseline CPU; only the functions marked with the target
 // attribute use AVX2 (see stereo_block_avx2.cpp).

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bits.h"
+#include "core/channel_paths.h"
+#include "core/cpu_features.h"
 #include "core/stereo_block.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_paths.h"
@@ -172,6 +174,23 @@ TEST(StereoPaths, NonPositiveFrameCountsTouchNothing) {
             EXPECT_EQ(l.history[2], 0.25);
         }
     }
+}
+
+// Each kernel runs the widest path the CPU has: on x86 AVX2 where it has AVX2
+// and FMA (and BMI2, which the stereo noise walk uses), else SSE2; on 64-bit
+// ARM NEON for the stereo processors and the literal form for the one-channel
+// kernel, which has no ARM path.
+TEST(PathSelection, EachKernelRunsTheWidestPathTheCpuHas) {
+#if defined(__aarch64__) && defined(__ARM_NEON)
+    const KernelPath stereo = KernelPath::neon, channel = KernelPath::literal;
+#else
+    const KernelPath narrow = cpuHasSse2() ? KernelPath::sse2 : KernelPath::literal;
+    const KernelPath stereo = cpuHasAvx2Fma() && cpuHasBmi2() ? KernelPath::avx2 : narrow;
+    const KernelPath channel = cpuHasAvx2Fma() ? KernelPath::avx2 : narrow;
+#endif
+    EXPECT_EQ(selectedStereoPath(), stereo) << kernelPathName(selectedStereoPath()) << " for " << kernelPathName(stereo);
+    EXPECT_EQ(selectedChannelPath(), channel)
+        << kernelPathName(selectedChannelPath()) << " for " << kernelPathName(channel);
 }
 
 TEST(StereoPaths, PublicFormsRunTheSelectedPath) {
