@@ -87,9 +87,9 @@ void registerBlock(float asym, int block) {
         processBlocks<double>(s, asym, block,
                               [](auto... a) { tavelmorine::processStereoDoubleLiteral<&libraryFma>(a...); });
     });
-    for (tavelmorine::StereoPath path : tavelmorine::kStereoPaths) {
-        if (path == tavelmorine::StereoPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
-        const std::string name = tavelmorine::stereoPathName(path);
+    for (tavelmorine::KernelPath path : tavelmorine::kStereoPaths) {
+        if (path == tavelmorine::KernelPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
+        const std::string name = tavelmorine::kernelPathName(path);
         add("float/" + name, [asym, block, path](benchmark::State& s) {
             processBlocks<float>(s, asym, block, [path](auto... a) { tavelmorine::processStereoFloatOn(path, a...); });
         });
@@ -105,13 +105,13 @@ void registerBlock(float asym, int block) {
             tavelmorine::processChannelExtendedDitherLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(a...);
         });
     });
-    for (tavelmorine::ChannelPath path : tavelmorine::kChannelPaths) {
-        if (path == tavelmorine::ChannelPath::literal || !tavelmorine::channelPathAvailable(path)) continue;
-        add(std::string("channel/") + tavelmorine::channelPathName(path), [asym, block, path](benchmark::State& s) {
+    for (tavelmorine::KernelPath path : tavelmorine::kChannelPaths) {
+        if (path == tavelmorine::KernelPath::literal || !tavelmorine::channelPathAvailable(path)) continue;
+        add(std::string("channel/") + tavelmorine::kernelPathName(path), [asym, block, path](benchmark::State& s) {
             channelBlocks(s, asym, block,
                           [path](auto... a) { tavelmorine::processChannelExtendedDitherOn(path, a...); });
         });
-        add(std::string("channel/") + tavelmorine::channelPathName(path) + "_in_place",
+        add(std::string("channel/") + tavelmorine::kernelPathName(path) + "_in_place",
             [asym, block, path](benchmark::State& s) {
                 channelBlocks(
                     s, asym, block, [path](auto... a) { tavelmorine::processChannelExtendedDitherOn(path, a...); },
@@ -124,7 +124,7 @@ void registerBlock(float asym, int block) {
 // One kind of input in both channels, for the cost of extreme input against
 // ordinary audio on one path: "input/float_avx2/nan/block:512" and so on.
 template <typename Sample>
-void extremeInput(benchmark::State& run, tavelmorine::StereoPath path, int kind) {
+void extremeInput(benchmark::State& run, tavelmorine::KernelPath path, int kind) {
     tavelmorine::bench::BenchSignal<Sample> signal;
     for (int i = 0; i < kBlock; ++i) {
         const Sample sign = (i & 1) != 0 ? Sample(-1) : Sample(1);
@@ -150,10 +150,10 @@ void extremeInput(benchmark::State& run, tavelmorine::StereoPath path, int kind)
 
 void registerExtremeInputs() {
     constexpr const char* kKinds[] = {"ordinary", "nan", "infinite", "overflowing"};
-    for (tavelmorine::StereoPath path : tavelmorine::kStereoPaths) {
-        if (path == tavelmorine::StereoPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
+    for (tavelmorine::KernelPath path : tavelmorine::kStereoPaths) {
+        if (path == tavelmorine::KernelPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
         for (int kind = 0; kind < 4; ++kind) {
-            const std::string suffix = std::string("_") + tavelmorine::stereoPathName(path) + "/" + kKinds[kind] +
+            const std::string suffix = std::string("_") + tavelmorine::kernelPathName(path) + "/" + kKinds[kind] +
                                        "/block:" + std::to_string(kBlock);
             benchmark::RegisterBenchmark(("input/float" + suffix).c_str(), [path, kind](benchmark::State& s) {
                 extremeInput<float>(s, path, kind);
@@ -170,7 +170,7 @@ void registerAll() {
     using tavelmorine::ChannelState;
     benchmark::RegisterBenchmark("noise/portable", noiseChunks<tavelmorine::runStereoNoise>);
 #if defined(__x86_64__) || defined(__i386__)
-    if (tavelmorine::stereoPathAvailable(tavelmorine::StereoPath::avx2)) {
+    if (tavelmorine::stereoPathAvailable(tavelmorine::KernelPath::avx2)) {
         benchmark::RegisterBenchmark("noise/avx2", noiseChunks<tavelmorine::runStereoNoiseAvx2>);
     }
 #endif

@@ -33,7 +33,7 @@
 namespace {
 
 template <typename Sample>
-void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks, int frames) {
+void run(tavelmorine::KernelPath path, bool ldexpStep, float asym, int blocks, int frames) {
     tavelmorine::bench::BenchSignal<Sample> signal;
     const Sample* const* inputs = signal.inputs;
     Sample* const* outputs = signal.outputs;
@@ -41,23 +41,23 @@ void run(tavelmorine::StereoPath path, bool ldexpStep, float asym, int blocks, i
     tavelmorine::ChannelState& r = signal.rightState;
     for (int b = 0; b < blocks; ++b) {
         if constexpr (sizeof(Sample) == 4) {
-            if (path == tavelmorine::StereoPath::literal && ldexpStep) {
+            if (path == tavelmorine::KernelPath::literal && ldexpStep) {
                 tavelmorine::processStereoFloatLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(
                     inputs, outputs, frames, asym, l, r);
-            } else if (path == tavelmorine::StereoPath::literal) {
+            } else if (path == tavelmorine::KernelPath::literal) {
                 tavelmorine::processStereoFloatLiteral(inputs, outputs, frames, asym, l, r);
             } else {
                 tavelmorine::processStereoFloatOn(path, inputs, outputs, frames, asym, l, r);
             }
         } else {
-            if (path == tavelmorine::StereoPath::literal) tavelmorine::processStereoDoubleLiteral(inputs, outputs, frames, asym, l, r);
+            if (path == tavelmorine::KernelPath::literal) tavelmorine::processStereoDoubleLiteral(inputs, outputs, frames, asym, l, r);
             else tavelmorine::processStereoDoubleOn(path, inputs, outputs, frames, asym, l, r);
         }
     }
     std::printf("%u %g\n", r.noise, static_cast<double>(signal.outLeft[0]));
 }
 
-void runChannel(tavelmorine::ChannelPath path, bool ldexpStep, float asym, int blocks, int frames) {
+void runChannel(tavelmorine::KernelPath path, bool ldexpStep, float asym, int blocks, int frames) {
     tavelmorine::bench::BenchSignal<float> signal;
 #if defined(__SSE__) || defined(__x86_64__)
     _mm_setcsr(_mm_getcsr() | 0x8040u);
@@ -69,10 +69,10 @@ void runChannel(tavelmorine::ChannelPath path, bool ldexpStep, float asym, int b
             const float* in = c == 0 ? signal.left.data() : signal.right.data();
             float* out = c == 0 ? signal.outLeft.data() : signal.outRight.data();
             tavelmorine::ChannelState& state = c == 0 ? signal.leftState : signal.rightState;
-            if (path == tavelmorine::ChannelPath::literal && ldexpStep) {
+            if (path == tavelmorine::KernelPath::literal && ldexpStep) {
                 tavelmorine::processChannelExtendedDitherLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(
                     in, out, count, 1, drive, state);
-            } else if (path == tavelmorine::ChannelPath::literal) {
+            } else if (path == tavelmorine::KernelPath::literal) {
                 tavelmorine::processChannelExtendedDitherLiteral(in, out, count, 1, drive, state);
             } else {
                 tavelmorine::processChannelExtendedDitherOn(path, in, out, count, 1, drive, state);
@@ -119,9 +119,9 @@ int main(int argc, char** argv) {
 #endif
     }
     if (std::strcmp(argv[1], "channel") == 0) {
-        tavelmorine::ChannelPath path = tavelmorine::ChannelPath::literal;
-        for (tavelmorine::ChannelPath p : tavelmorine::kChannelPaths) {
-            if (std::strcmp(argv[2], tavelmorine::channelPathName(p)) == 0) path = p;
+        tavelmorine::KernelPath path = tavelmorine::KernelPath::literal;
+        for (tavelmorine::KernelPath p : tavelmorine::kChannelPaths) {
+            if (std::strcmp(argv[2], tavelmorine::kernelPathName(p)) == 0) path = p;
         }
         if (!tavelmorine::channelPathAvailable(path)) {
             std::fprintf(stderr, "%s is not available on this CPU\n", argv[2]);
@@ -130,9 +130,9 @@ int main(int argc, char** argv) {
         runChannel(path, ldexpStep, asym, blocks, frames);
         return 0;
     }
-    tavelmorine::StereoPath path = tavelmorine::StereoPath::literal;
-    for (tavelmorine::StereoPath p : tavelmorine::kStereoPaths) {
-        if (std::strcmp(argv[2], tavelmorine::stereoPathName(p)) == 0) path = p;
+    tavelmorine::KernelPath path = tavelmorine::KernelPath::literal;
+    for (tavelmorine::KernelPath p : tavelmorine::kStereoPaths) {
+        if (std::strcmp(argv[2], tavelmorine::kernelPathName(p)) == 0) path = p;
     }
     if (!tavelmorine::stereoPathAvailable(path)) {
         std::fprintf(stderr, "%s is not available on this CPU\n", argv[2]);

@@ -13,49 +13,35 @@ constexpr kernels::ChannelBlock kLiteralKernel = &processChannelExtendedDitherLi
 
 bool cpuHasAvx2() noexcept { return cpuHasAvx2Fma(); }
 
-kernels::ChannelBlock kernelFor(ChannelPath path) noexcept {
+kernels::ChannelBlock kernelFor(KernelPath path) noexcept {
 #if defined(TAVELMORINE_X86_CHANNEL_KERNELS)
-    if (path == ChannelPath::avx2 && cpuHasAvx2()) return &kernels::processChannelAvx2;
-    if (path == ChannelPath::sse2 && cpuHasSse2()) return &kernels::processChannelSse2;
+    if (path == KernelPath::avx2 && cpuHasAvx2()) return &kernels::processChannelAvx2;
+    if (path == KernelPath::sse2 && cpuHasSse2()) return &kernels::processChannelSse2;
 #else
     (void)path;
 #endif
     return kLiteralKernel;
 }
 
-ChannelPath choosePath() noexcept {
-    if (cpuHasAvx2()) return ChannelPath::avx2;
-    if (cpuHasSse2()) return ChannelPath::sse2;
-    return ChannelPath::literal;
-}
-
 // Decided once, when the module loads, before any host can call in.
-const ChannelPath selectedPath = choosePath();
+const KernelPath selectedPath = bestPath(kChannelPaths, &channelPathAvailable);
 const kernels::ChannelBlock selectedKernel = kernelFor(selectedPath);
 
 }  // namespace
 
-const char* channelPathName(ChannelPath path) noexcept {
+bool channelPathAvailable(KernelPath path) noexcept {
     switch (path) {
-        case ChannelPath::literal: return "literal";
-        case ChannelPath::sse2: return "sse2";
-        case ChannelPath::avx2: return "avx2";
-    }
-    return "unknown";
-}
-
-bool channelPathAvailable(ChannelPath path) noexcept {
-    switch (path) {
-        case ChannelPath::literal: return true;
-        case ChannelPath::sse2: return cpuHasSse2();
-        case ChannelPath::avx2: return cpuHasAvx2();
+        case KernelPath::literal: return true;
+        case KernelPath::sse2: return cpuHasSse2();
+        case KernelPath::avx2: return cpuHasAvx2();
+        case KernelPath::neon: return false;
     }
     return false;
 }
 
-ChannelPath selectedChannelPath() noexcept { return selectedPath; }
+KernelPath selectedChannelPath() noexcept { return selectedPath; }
 
-void processChannelExtendedDitherOn(ChannelPath path, const float* source, float* destination, std::uint32_t frames,
+void processChannelExtendedDitherOn(KernelPath path, const float* source, float* destination, std::uint32_t frames,
                                     std::uint32_t stride, double drive, ChannelState& state) noexcept {
     kernelFor(path)(source, destination, frames, stride, drive, state);
 }

@@ -3,32 +3,24 @@
 #include <cstdint>
 
 #include "channel_state.h"
+#include "kernel_paths.h"
 
 namespace tavelmorine {
 
-// The implementations of the one-channel kernel with the extended dither.
-// processChannelExtendedDither runs the best one the CPU supports, chosen once
-// when the module loads; all of them give the literal form's bits and final
-// state under any flush-to-zero and denormals-are-zero modes.
-enum class ChannelPath {
-    literal,  // one sample at a time, as the kernel is defined
-    sse2,     // two samples per vector, fused multiply-add built from exact double arithmetic
-    avx2,     // four samples per vector, hardware fused multiply-add
-};
-
-inline constexpr ChannelPath kChannelPaths[] = {ChannelPath::literal, ChannelPath::sse2, ChannelPath::avx2};
-
-const char* channelPathName(ChannelPath path) noexcept;
+// The one-channel kernel's paths: processChannelExtendedDither runs the
+// selected one, with the literal form's bits and final state under any
+// flush-to-zero and denormals-are-zero modes.
+inline constexpr KernelPath kChannelPaths[] = {KernelPath::literal, KernelPath::sse2, KernelPath::avx2};
 
 // True when this build contains the path and this CPU can run it.
-bool channelPathAvailable(ChannelPath path) noexcept;
+bool channelPathAvailable(KernelPath path) noexcept;
 
 // The path processChannelExtendedDither uses.
-ChannelPath selectedChannelPath() noexcept;
+KernelPath selectedChannelPath() noexcept;
 
 // The kernel on a given path, for tests and benchmarks. A path that is not
 // available runs the literal form (with the ldexp dither step) instead.
-void processChannelExtendedDitherOn(ChannelPath path, const float* source, float* destination, std::uint32_t frames,
+void processChannelExtendedDitherOn(KernelPath path, const float* source, float* destination, std::uint32_t frames,
                                     std::uint32_t stride, double drive, ChannelState& state) noexcept;
 
 }  // namespace tavelmorine

@@ -83,49 +83,9 @@ double roundToDouble(const Extended& value) noexcept {
 // out + scaled, exactly, rounded once to 64 significant bits; out finite and
 // nonzero. A sum that cancels exactly is +0, as when rounding to nearest.
 double sumRoundedToDouble(double out, const Extended& scaled) noexcept {
-    std::uint64_t bits;
-    std::memcpy(&bits, &out, sizeof bits);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    std::uint64_t outSignificand = bits & ((std::uint64_t{1} << 52) - 1);
-    int outExponent = -1074;
-    if (biased != 0) {
-        outSignificand |= std::uint64_t{1} << 52;
-        outExponent = biased - 1075;
-    }
-    const bool outNegative = (bits >> 63) != 0;
-
-    struct Term {
-        Wide significand;
-        int exponent;
-        bool negative;
-    };
-    const Term fromOut{{0, outSignificand}, outExponent, outNegative};
-    const Term fromScaled{{0, scaled.significand}, scaled.exponent, scaled.negative};
-    const bool outLeads = highestBit(fromOut.significand) + outExponent >= 63 + scaled.exponent;
-    const Term& lead = outLeads ? fromOut : fromScaled;
-    const Term& trail = outLeads ? fromScaled : fromOut;
-
-    // Both in one fixed-point frame, the leading term's top bit at bit 125
-    // (room for a carry), frameExponent the weight of bit 0.
-    constexpr int kFrameTop = 125;
-    const int leadShift = kFrameTop - highestBit(lead.significand);
-    const Wide leading = shiftLeft(lead.significand, leadShift);
-    const int frameExponent = lead.exponent - leadShift;
-    const int trailShift = trail.exponent - frameExponent;
-    const Wide trailing = trailShift >= 0 ? shiftLeft(trail.significand, trailShift)
-                                          : shiftRightSticky(trail.significand, -trailShift);
-    Wide sum;
-    bool negative = lead.negative;
-    if (lead.negative == trail.negative) {
-        sum = add(leading, trailing);
-    } else if (less(leading, trailing)) {
-        sum = subtract(trailing, leading);
-        negative = trail.negative;
-    } else {
-        sum = subtract(leading, trailing);
-    }
-    if (isZero(sum)) return 0.0;
-    return roundToDouble(roundToExtended(sum, frameExponent, negative));
+    const Term sum = sumInFrame(termOf(out), {{0, scaled.significand}, scaled.exponent, scaled.negative});
+    if (isZero(sum.significand)) return 0.0;
+    return roundToDouble(roundToExtended(sum.significand, sum.exponent, sum.negative));
 }
 
 }  // namespace

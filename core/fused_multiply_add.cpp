@@ -11,38 +11,11 @@ namespace {
 
 using namespace wide;
 
-std::uint64_t bitsOf(double x) noexcept {
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
 double fromBits(std::uint64_t bits) noexcept {
     double x;
     std::memcpy(&x, &bits, sizeof x);
     return x;
 }
-
-// value = (negative ? -1 : 1) * significand * 2^exponent, exactly.
-struct Term {
-    Wide significand;
-    int exponent;
-    bool negative;
-};
-
-Term unpack(double x) noexcept {
-    const std::uint64_t bits = bitsOf(x);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    Term t{{0, fraction}, -1074, (bits >> 63) != 0};
-    if (biased != 0) {
-        t.significand.lo |= std::uint64_t{1} << 52;
-        t.exponent = biased - 1075;
-    }
-    return t;
-}
-
-constexpr int kFrameTop = 125;  // leaves room for the carry of an addition
 
 }  // namespace
 
@@ -52,36 +25,16 @@ double softwareFma(double a, double b, double c) noexcept {
     if (a == 0.0 || b == 0.0) return a * b + c;  // exact zero product, IEEE zero signs
     if (c == 0.0) return a * b;                  // one rounding; keeps an underflowed sign
 
-    const Term ta = unpack(a), tb = unpack(b);
+    const Term ta = termOf(a), tb = termOf(b);
     const Term product{multiply(ta.significand.lo, tb.significand.lo), ta.exponent + tb.exponent,
                        ta.negative != tb.negative};
-    const Term addend = unpack(c);
+    const Term addend = termOf(c);
 
-    const bool productLeads = highestBit(product.significand) + product.exponent >=
-                              highestBit(addend.significand) + addend.exponent;
-    const Term& lead = productLeads ? product : addend;
-    const Term& trail = productLeads ? addend : product;
-
-    // Both terms in one fixed-point frame: the leading one's top bit at
-    // kFrameTop, frameExponent the weight of bit 0.
-    const int leadShift = kFrameTop - highestBit(lead.significand);
-    const Wide leading = shiftLeft(lead.significand, leadShift);
-    const int frameExponent = lead.exponent - leadShift;
-    const int trailShift = trail.exponent - frameExponent;
-    const Wide trailing = trailShift >= 0 ? shiftLeft(trail.significand, trailShift)
-                                          : shiftRightSticky(trail.significand, -trailShift);
-
-    Wide sum;
-    bool negative = lead.negative;
-    if (lead.negative == trail.negative) {
-        sum = add(leading, trailing);
-    } else if (less(leading, trailing)) {
-        sum = subtract(trailing, leading);
-        negative = trail.negative;
-    } else {
-        sum = subtract(leading, trailing);
-    }
-    if (sum.hi == 0 && sum.lo == 0) return 0.0;  // exact cancellation is +0 when rounding to nearest
+    const Term total = sumInFrame(product, addend);
+    const Wide sum = total.significand;
+    const int frameExponent = total.exponent;
+    const bool negative = total.negative;
+    if (isZero(sum)) return 0.0;  // exact cancellation is +0 when rounding to nearest
 
     const int top = highestBit(sum);
     const int topExponent = top + frameExponent;

@@ -8,15 +8,10 @@
 namespace tavelmorine {
 namespace {
 
-struct StereoKernels {
-    kernels::FloatBlock floatBlock;
-    kernels::DoubleBlock doubleBlock;
-};
-
 // The frame-by-frame fallback for CPUs without a vector path: the literal form
 // with the ldexp dither step (same bits as pow, and exact on every C library).
-constexpr StereoKernels kLiteralKernels{&processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>,
-                                        &processStereoDoubleLiteral<>};
+constexpr kernels::StereoBlocks kLiteralKernels{&processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>,
+                                                &processStereoDoubleLiteral<>};
 
 // The stereo AVX2 path's noise walk also uses BMI2.
 bool cpuHasAvx2() noexcept { return cpuHasAvx2Fma() && cpuHasBmi2(); }
@@ -25,8 +20,8 @@ bool cpuHasAvx2() noexcept { return cpuHasAvx2Fma() && cpuHasBmi2(); }
 // fused multiply-add; the compiler says so with __ARM_NEON) already uses it
 // throughout, in the compiler's own code and the C library's: a processor
 // without it could not have loaded this module. So the answer is the
-// build's, and there is nothing further to ask the processor.
-#if defined(__aarch64__)
+// build's (no for every other build), and there is nothing further to ask
+// the processor.
 bool cpuHasNeon() noexcept {
 #if defined(TAVELMORINE_NEON_KERNELS)
     return true;
@@ -34,74 +29,44 @@ bool cpuHasNeon() noexcept {
     return false;
 #endif
 }
-#endif
 
-StereoKernels kernelsFor(StereoPath path) noexcept {
+kernels::StereoBlocks kernelsFor(KernelPath path) noexcept {
 #if defined(TAVELMORINE_NEON_KERNELS)
-    if (path == StereoPath::neon && cpuHasNeon()) {
-        return {&kernels::processStereoFloatNeon, &kernels::processStereoDoubleNeon};
-    }
+    if (path == KernelPath::neon && cpuHasNeon()) return kernels::kNeonStereoBlocks;
 #endif
 #if defined(TAVELMORINE_X86_KERNELS)
-    if (path == StereoPath::avx2 && cpuHasAvx2()) {
-        return {&kernels::processStereoFloatAvx2, &kernels::processStereoDoubleAvx2};
-    }
-    if (path == StereoPath::sse2 && cpuHasSse2()) {
-        return {&kernels::processStereoFloatSse2, &kernels::processStereoDoubleSse2};
-    }
+    if (path == KernelPath::avx2 && cpuHasAvx2()) return kernels::kAvx2StereoBlocks;
+    if (path == KernelPath::sse2 && cpuHasSse2()) return kernels::kSse2StereoBlocks;
 #else
     (void)path;
 #endif
     return kLiteralKernels;
 }
 
-StereoPath choosePath() noexcept {
-#if defined(__aarch64__)
-    if (cpuHasNeon()) return StereoPath::neon;
-#endif
-    if (cpuHasAvx2()) return StereoPath::avx2;
-    if (cpuHasSse2()) return StereoPath::sse2;
-    return StereoPath::literal;
-}
-
 // Decided once, when the module loads, before any host can call in.
-const StereoPath selectedPath = choosePath();
-const StereoKernels selectedKernels = kernelsFor(selectedPath);
+const KernelPath selectedPath = bestPath(kStereoPaths, &stereoPathAvailable);
+const kernels::StereoBlocks selectedKernels = kernelsFor(selectedPath);
 
 }  // namespace
 
-const char* stereoPathName(StereoPath path) noexcept {
+bool stereoPathAvailable(KernelPath path) noexcept {
     switch (path) {
-        case StereoPath::literal: return "literal";
-        case StereoPath::sse2: return "sse2";
-        case StereoPath::avx2: return "avx2";
-#if defined(__aarch64__)
-        case StereoPath::neon: return "neon";
-#endif
-    }
-    return "unknown";
-}
-
-bool stereoPathAvailable(StereoPath path) noexcept {
-    switch (path) {
-        case StereoPath::literal: return true;
-        case StereoPath::sse2: return cpuHasSse2();
-        case StereoPath::avx2: return cpuHasAvx2();
-#if defined(__aarch64__)
-        case StereoPath::neon: return cpuHasNeon();
-#endif
+        case KernelPath::literal: return true;
+        case KernelPath::sse2: return cpuHasSse2();
+        case KernelPath::avx2: return cpuHasAvx2();
+        case KernelPath::neon: return cpuHasNeon();
     }
     return false;
 }
 
-StereoPath selectedStereoPath() noexcept { return selectedPath; }
+KernelPath selectedStereoPath() noexcept { return selectedPath; }
 
-void processStereoFloatOn(StereoPath path, const float* const* inputs, float* const* outputs,
+void processStereoFloatOn(KernelPath path, const float* const* inputs, float* const* outputs,
                           std::int32_t frames, float asym, ChannelState& left, ChannelState& right) noexcept {
     kernelsFor(path).floatBlock(inputs, outputs, frames, asym, left, right);
 }
 
-void processStereoDoubleOn(StereoPath path, const double* const* inputs, double* const* outputs,
+void processStereoDoubleOn(KernelPath path, const double* const* inputs, double* const* outputs,
                            std::int32_t frames, float asym, ChannelState& left, ChannelState& right) noexcept {
     kernelsFor(path).doubleBlock(inputs, outputs, frames, asym, left, right);
 }

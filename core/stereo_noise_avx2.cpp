@@ -75,6 +75,20 @@ TAVELMORINE_NOISE_AVX2_INLINE void storeFourRows(const __m256i (&v)[4], std::uin
     }
 }
 
+// Rows consecutive states of each run's lanes, the three step chains side by
+// side; lanes are left one step past the last row.
+template <int Rows>
+TAVELMORINE_NOISE_AVX2_INLINE void stepRuns(__m256i (&lanes)[3], __m256i (&rows)[3][Rows]) noexcept {
+#pragma GCC unroll 8
+    for (int r = 0; r < Rows; ++r) {
+#pragma GCC unroll 3
+        for (int v = 0; v < 3; ++v) {
+            rows[v][r] = lanes[v];
+            lanes[v] = stepLanes(lanes[v]);
+        }
+    }
+}
+
 // Three runs of 8 * Steps consecutive orbit states, each from the eight
 // segment starts in its lanes, in time order at out[v][0..8 * Steps - 1] (and
 // plus a bias at biased, for run 0). The three step chains advance side by
@@ -87,14 +101,7 @@ TAVELMORINE_NOISE_AVX2_INLINE void orbitRuns(__m256i (&lanes)[3], std::uint32_t*
 #pragma GCC unroll 2
         for (int r = 0; r < Steps; r += 4) {
             __m256i rows[3][4];
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
-#pragma GCC unroll 3
-                for (int v = 0; v < 3; ++v) {
-                    rows[v][k] = lanes[v];
-                    lanes[v] = stepLanes(lanes[v]);
-                }
-            }
+            stepRuns(lanes, rows);
 #pragma GCC unroll 3
             for (int v = 0; v < 3; ++v) storeFourRows<Steps>(rows[v], out[v] + r, v == 0 ? biased + r : nullptr, bias);
         }
@@ -102,14 +109,7 @@ TAVELMORINE_NOISE_AVX2_INLINE void orbitRuns(__m256i (&lanes)[3], std::uint32_t*
 #pragma GCC unroll 2
         for (int half = 0; half < Steps; half += 8) {
             __m256i rows[3][8];
-#pragma GCC unroll 8
-            for (int r = 0; r < 8; ++r) {
-#pragma GCC unroll 3
-                for (int v = 0; v < 3; ++v) {
-                    rows[v][r] = lanes[v];
-                    lanes[v] = stepLanes(lanes[v]);
-                }
-            }
+            stepRuns(lanes, rows);
 #pragma GCC unroll 3
             for (int v = 0; v < 3; ++v) {
                 transpose(rows[v]);

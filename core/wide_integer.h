@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // 128-bit unsigned arithmetic from two 64-bit halves (the 32-bit Windows
 // compiler has no native 128-bit type), for the exact software forms of the
@@ -74,5 +75,44 @@ inline Wide add(Wide a, Wide b) noexcept {
 inline Wide subtract(Wide a, Wide b) noexcept { return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo}; }
 
 inline bool less(Wide a, Wide b) noexcept { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+
+// (negative ? -1 : 1) * significand * 2^exponent.
+struct Term {
+    Wide significand;
+    int exponent;
+    bool negative;
+};
+
+// A finite double as a term, exactly.
+inline Term termOf(double x) noexcept {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0) return {{0, fraction}, -1074, (bits >> 63) != 0};
+    return {{0, fraction | (std::uint64_t{1} << 52)}, biased - 1075, (bits >> 63) != 0};
+}
+
+// a + b of two nonzero terms with significands below 2^125, in one
+// fixed-point frame: the leading term's top bit at bit 125 (room for the
+// carry), the result's exponent the weight of bit 0. The trailing term's bits
+// below the frame are jammed into bit 0 (shiftRightSticky), so the sum rounds
+// correctly to any precision its top 124 bits can hold. An exact cancellation
+// leaves a zero significand.
+inline Term sumInFrame(const Term& a, const Term& b) noexcept {
+    constexpr int kFrameTop = 125;
+    const bool aLeads = highestBit(a.significand) + a.exponent >= highestBit(b.significand) + b.exponent;
+    const Term& lead = aLeads ? a : b;
+    const Term& trail = aLeads ? b : a;
+    const int leadShift = kFrameTop - highestBit(lead.significand);
+    const Wide leading = shiftLeft(lead.significand, leadShift);
+    const int frameExponent = lead.exponent - leadShift;
+    const int trailShift = trail.exponent - frameExponent;
+    const Wide trailing = trailShift >= 0 ? shiftLeft(trail.significand, trailShift)
+                                          : shiftRightSticky(trail.significand, -trailShift);
+    if (lead.negative == trail.negative) return {add(leading, trailing), frameExponent, lead.negative};
+    if (less(leading, trailing)) return {subtract(trailing, leading), frameExponent, trail.negative};
+    return {subtract(leading, trailing), frameExponent, lead.negative};
+}
 
 }  // namespace tavelmorine::wide

@@ -70,7 +70,7 @@ struct ChannelTally {
 // One block on the literal form and on a path from equal states, the path
 // on its own buffer (stride 1), interleaved in place with a neighbour that
 // must stay untouched (stride 2), or strided into a separate buffer (stride 3).
-inline void compareChannelBlock(ChannelPath path, const std::vector<float>& input, int layout, double drive,
+inline void compareChannelBlock(KernelPath path, const std::vector<float>& input, int layout, double drive,
                                 ChannelState& expectedState, ChannelState& actualState, unsigned modes,
                                 const char* what, ChannelTally& tally) {
     const auto frames = static_cast<std::uint32_t>(input.size());
@@ -90,26 +90,26 @@ inline void compareChannelBlock(ChannelPath path, const std::vector<float>& inpu
         if (!identicalBits(expected[i], out[i * stride])) {
             if (tally.differences++ < 5) {
                 std::printf("  %s: %s, %u frames, stride %u, frame %zu: expected %a, got %a\n",
-                            channelPathName(path), what, frames, stride, i, static_cast<double>(expected[i]),
+                            kernelPathName(path), what, frames, stride, i, static_cast<double>(expected[i]),
                             static_cast<double>(out[i * stride]));
             }
         }
         for (std::size_t k = 1; k < stride; ++k) {
             const float untouched = layout == 1 ? 7.0f : 5.0f;
             if (!identicalBits(untouched, out[i * stride + k]) && tally.differences++ < 5) {
-                std::printf("  %s: %s, stride %u: another channel's sample was written\n", channelPathName(path),
+                std::printf("  %s: %s, stride %u: another channel's sample was written\n", kernelPathName(path),
                             what, stride);
             }
         }
     }
     if (!identicalStates(expectedState, actualState) && tally.differences++ < 5) {
-        std::printf("  %s: %s, %u frames: final states differ\n", channelPathName(path), what, frames);
+        std::printf("  %s: %s, %u frames: final states differ\n", kernelPathName(path), what, frames);
     }
 }
 
 // Random and adversarial material (the stereo checks' signals), every edge
 // asym and block size, three blocks in a row from shared states.
-inline void compareChannelPath(ChannelPath path, std::uint64_t seed, unsigned modes, ChannelTally& tally) {
+inline void compareChannelPath(KernelPath path, std::uint64_t seed, unsigned modes, ChannelTally& tally) {
     std::mt19937_64 rng(seed);
     for (float asym : edgeAsyms()) {
         const double drive = driveFromAsym(asym);
@@ -223,7 +223,7 @@ inline bool findMidpointCase(int frame, int offset, std::uint64_t seed, Midpoint
 // frames (every lane of a first vector), in blocks that end there, that run
 // on in the next vector and that run over a chunk. Returns the number of
 // cases not found.
-inline int compareMidpointCases(ChannelPath path, unsigned modes, ChannelTally& tally) {
+inline int compareMidpointCases(KernelPath path, unsigned modes, ChannelTally& tally) {
     int missing = 0;
     for (int frame = 0; frame < 4; ++frame) {
         for (int offset = -2; offset <= 2; ++offset) {
@@ -247,7 +247,7 @@ inline int compareMidpointCases(ChannelPath path, unsigned modes, ChannelTally& 
 // exponent read follow the denormal modes: a start history that makes the
 // first frame's gain 1 - |h3| * 0.05982 nearly cancel (h1 = h2 = h4 = 0,
 // h3 = history[2]), so small samples come out as tiny as 2^-129 or as zero.
-inline void compareTinyResults(ChannelPath path, unsigned modes, ChannelTally& tally) {
+inline void compareTinyResults(KernelPath path, unsigned modes, ChannelTally& tally) {
     const double drive = driveFromAsym(0.75f);
     for (const float sample : {2e-23f, -3e-22f, 1e-20f, 0.3f}) {
         ChannelState zero;

@@ -11,10 +11,10 @@
 namespace tavelmorine::test {
 namespace {
 
-class ChannelPaths : public ::testing::TestWithParam<ChannelPath> {
+class ChannelPaths : public ::testing::TestWithParam<KernelPath> {
 protected:
     void SetUp() override {
-        if (!channelPathAvailable(GetParam())) GTEST_SKIP() << channelPathName(GetParam()) << " not on this CPU";
+        if (!channelPathAvailable(GetParam())) GTEST_SKIP() << kernelPathName(GetParam()) << " not on this CPU";
     }
 };
 
@@ -49,15 +49,15 @@ TEST_P(ChannelPaths, MatchLiteralFormOnTinyResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ChannelPaths, ::testing::ValuesIn(kChannelPaths),
-                         [](const auto& param) { return std::string(channelPathName(param.param)); });
+                         [](const auto& param) { return std::string(kernelPathName(param.param)); });
 
 // The public kernel runs the path chosen for this CPU: same output as that
 // path called directly, and that path is available.
 TEST(ChannelPathSelection, PublicKernelRunsTheSelectedPath) {
-    const ChannelPath selected = selectedChannelPath();
+    const KernelPath selected = selectedChannelPath();
     ASSERT_TRUE(channelPathAvailable(selected));
 #if defined(__x86_64__)
-    EXPECT_NE(selected, ChannelPath::literal) << "every x86-64 CPU has SSE2";
+    EXPECT_NE(selected, KernelPath::literal) << "every x86-64 CPU has SSE2";
 #endif
     std::vector<float> input(300);
     for (std::size_t i = 0; i < input.size(); ++i) input[i] = 0.9f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
@@ -98,7 +98,7 @@ TEST(ChannelNoise, PortableFormFollowsThePlainOrbit) { expectPlainOrbit(&runChan
 
 #if defined(__x86_64__) || defined(__i386__)
 TEST(ChannelNoise, Avx2FormFollowsThePlainOrbit) {
-    if (!channelPathAvailable(ChannelPath::avx2)) GTEST_SKIP() << "no AVX2 on this CPU";
+    if (!channelPathAvailable(KernelPath::avx2)) GTEST_SKIP() << "no AVX2 on this CPU";
     expectPlainOrbit(&runChannelNoiseAvx2, kChannelNoiseFrames, "avx2");
 }
 #endif

@@ -186,10 +186,10 @@ struct StereoForms {
 std::vector<StereoForms> everyForm() {
     std::vector<StereoForms> forms{{"selected path", &processStereoFloat, &processStereoDouble},
                                    {"literal form", &processStereoFloatLiteral<>, &processStereoDoubleLiteral<>}};
-    for (StereoPath path : kStereoPaths) {
+    for (KernelPath path : kStereoPaths) {
         if (!stereoPathAvailable(path)) continue;
         forms.push_back(
-            {std::string(stereoPathName(path)) + " path",
+            {std::string(kernelPathName(path)) + " path",
              [path](const float* const* in, float* const* out, std::int32_t frames, float asym, ChannelState& l,
                     ChannelState& r) { processStereoFloatOn(path, in, out, frames, asym, l, r); },
              [path](const double* const* in, double* const* out, std::int32_t frames, float asym, ChannelState& l,

@@ -82,7 +82,7 @@ long long checkExponents() {
     return differences;
 }
 
-long long checkPaths(tavelmorine::StereoPath path) {
+long long checkPaths(tavelmorine::KernelPath path) {
     constexpr int kBlock = 4096;
     std::vector<float> left(kBlock), right(kBlock), expectL(kBlock), expectR(kBlock), actualL(kBlock), actualR(kBlock);
     tavelmorine::ChannelState el, er;
@@ -148,10 +148,10 @@ int main() {
     const long long exponents = checkExponents();
     std::printf("exponent bits: 2^32 floats, %lld disagree\n", exponents);
     failed = close != 0 || exponents != 0;
-    for (tavelmorine::StereoPath path : tavelmorine::kStereoPaths) {
-        if (path == tavelmorine::StereoPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
+    for (tavelmorine::KernelPath path : tavelmorine::kStereoPaths) {
+        if (path == tavelmorine::KernelPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
         const long long paths = checkPaths(path);
-        std::printf("%s at asym 0.5: 2^32 float inputs per channel, %lld differ\n", tavelmorine::stereoPathName(path),
+        std::printf("%s at asym 0.5: 2^32 float inputs per channel, %lld differ\n", tavelmorine::kernelPathName(path),
                     paths);
         failed = failed || paths != 0;
     }

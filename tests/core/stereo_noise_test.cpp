@@ -26,7 +26,7 @@ struct Runner {
 std::vector<Runner> availableRunners() {
     std::vector<Runner> runners{{"portable", &runStereoNoise}};
 #if defined(__x86_64__) || defined(__i386__)
-    if (stereoPathAvailable(StereoPath::avx2)) runners.push_back({"avx2", &runStereoNoiseAvx2});
+    if (stereoPathAvailable(KernelPath::avx2)) runners.push_back({"avx2", &runStereoNoiseAvx2});
 #endif
     return runners;
 }

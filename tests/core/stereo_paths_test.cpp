@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bits.h"
+#include "core/channel_paths.h"
+#include "core/cpu_features.h"
 #include "core/stereo_block.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_paths.h"
@@ -19,20 +21,20 @@ namespace {
 enum class Buffers { separate, inPlace, crossed };
 
 template <typename Sample>
-void process(StereoPath path, const Sample* const* in, Sample* const* out, int frames, float asym, ChannelState& l,
+void process(KernelPath path, const Sample* const* in, Sample* const* out, int frames, float asym, ChannelState& l,
              ChannelState& r) {
     if constexpr (sizeof(Sample) == 4) {
-        if (path == StereoPath::literal) processStereoFloatLiteral(in, out, frames, asym, l, r);
+        if (path == KernelPath::literal) processStereoFloatLiteral(in, out, frames, asym, l, r);
         else processStereoFloatOn(path, in, out, frames, asym, l, r);
     } else {
-        if (path == StereoPath::literal) processStereoDoubleLiteral(in, out, frames, asym, l, r);
+        if (path == KernelPath::literal) processStereoDoubleLiteral(in, out, frames, asym, l, r);
         else processStereoDoubleOn(path, in, out, frames, asym, l, r);
     }
 }
 
 // Runs one block on a path with the chosen buffer layout; returns {left, right} outputs.
 template <typename Sample>
-std::array<std::vector<Sample>, 2> runBlock(StereoPath path, Buffers buffers, const std::vector<Sample>& left,
+std::array<std::vector<Sample>, 2> runBlock(KernelPath path, Buffers buffers, const std::vector<Sample>& left,
                                             const std::vector<Sample>& right, float asym, ChannelState& l,
                                             ChannelState& r) {
     const int frames = static_cast<int>(left.size());
@@ -92,8 +94,8 @@ TYPED_TEST_SUITE(StereoPathsTest, SampleTypes);
 TYPED_TEST(StereoPathsTest, EveryPathMatchesTheLiteralForm) {
     using Sample = TypeParam;
     int checked = 0;
-    for (StereoPath path : kStereoPaths) {
-        if (path == StereoPath::literal || !stereoPathAvailable(path)) continue;
+    for (KernelPath path : kStereoPaths) {
+        if (path == KernelPath::literal || !stereoPathAvailable(path)) continue;
         std::mt19937_64 rng(42);
         for (float asym : edgeAsyms()) {
             for (int size : testBlockSizes()) {
@@ -107,17 +109,17 @@ TYPED_TEST(StereoPathsTest, EveryPathMatchesTheLiteralForm) {
                     const auto left = testSignal<Sample>(kind, size, asym, rng);
                     const auto right = testSignal<Sample>((kind + block) % kSignalKinds, size, asym, rng);
                     const auto expected =
-                        runBlock(StereoPath::literal, Buffers::separate, left, right, asym, expectedLeft, expectedRight);
+                        runBlock(KernelPath::literal, Buffers::separate, left, right, asym, expectedLeft, expectedRight);
                     const auto actual = runBlock(path, layout, left, right, asym, actualLeft, actualRight);
                     for (int c = 0; c < 2; ++c) {
                         for (int i = 0; i < size; ++i) {
                             ASSERT_TRUE(sameBits(expected[c][i], actual[c][i]))
-                                << stereoPathName(path) << " asym " << asym << " size " << size << " kind " << kind
+                                << kernelPathName(path) << " asym " << asym << " size " << size << " kind " << kind
                                 << " block " << block << " channel " << c << " frame " << i;
                         }
                     }
-                    ASSERT_TRUE(sameStates(expectedLeft, actualLeft)) << stereoPathName(path) << " left, size " << size;
-                    ASSERT_TRUE(sameStates(expectedRight, actualRight)) << stereoPathName(path) << " right, size " << size;
+                    ASSERT_TRUE(sameStates(expectedLeft, actualLeft)) << kernelPathName(path) << " left, size " << size;
+                    ASSERT_TRUE(sameStates(expectedRight, actualRight)) << kernelPathName(path) << " right, size " << size;
                     ++checked;
                 }
             }
@@ -129,8 +131,8 @@ TYPED_TEST(StereoPathsTest, EveryPathMatchesTheLiteralForm) {
 // Long random runs at the usual settings: millions of frames per path.
 TYPED_TEST(StereoPathsTest, LongRandomRunsMatch) {
     using Sample = TypeParam;
-    for (StereoPath path : kStereoPaths) {
-        if (path == StereoPath::literal || !stereoPathAvailable(path)) continue;
+    for (KernelPath path : kStereoPaths) {
+        if (path == KernelPath::literal || !stereoPathAvailable(path)) continue;
         std::mt19937_64 rng(7);
         ChannelState expectedLeft = startState(rng, 0), expectedRight = startState(rng, 0);
         ChannelState actualLeft = expectedLeft, actualRight = expectedRight;
@@ -141,12 +143,12 @@ TYPED_TEST(StereoPathsTest, LongRandomRunsMatch) {
             const auto left = testSignal<Sample>(0, frames, asym, rng);
             const auto right = testSignal<Sample>(block % 17 == 0 ? 4 : 0, frames, asym, rng);
             const auto expected =
-                runBlock(StereoPath::literal, Buffers::separate, left, right, asym, expectedLeft, expectedRight);
+                runBlock(KernelPath::literal, Buffers::separate, left, right, asym, expectedLeft, expectedRight);
             const auto actual = runBlock(path, Buffers::separate, left, right, asym, actualLeft, actualRight);
             for (int c = 0; c < 2; ++c) {
                 for (int i = 0; i < frames; ++i) {
                     ASSERT_TRUE(sameBits(expected[c][i], actual[c][i]))
-                        << stereoPathName(path) << " block " << block << " channel " << c << " frame " << i;
+                        << kernelPathName(path) << " block " << block << " channel " << c << " frame " << i;
                 }
             }
             ASSERT_TRUE(sameStates(expectedLeft, actualLeft));
@@ -156,7 +158,7 @@ TYPED_TEST(StereoPathsTest, LongRandomRunsMatch) {
 }
 
 TEST(StereoPaths, NonPositiveFrameCountsTouchNothing) {
-    for (StereoPath path : kStereoPaths) {
+    for (KernelPath path : kStereoPaths) {
         for (int frames : {0, -5}) {
             ChannelState l, r;
             l.noise = 123;
@@ -172,6 +174,23 @@ TEST(StereoPaths, NonPositiveFrameCountsTouchNothing) {
             EXPECT_EQ(l.history[2], 0.25);
         }
     }
+}
+
+// Each kernel runs the widest path the CPU has: on x86 AVX2 where it has AVX2
+// and FMA (and BMI2, which the stereo noise walk uses), else SSE2; on 64-bit
+// ARM NEON for the stereo processors and the literal form for the one-channel
+// kernel, which has no ARM path.
+TEST(PathSelection, EachKernelRunsTheWidestPathTheCpuHas) {
+#if defined(__aarch64__) && defined(__ARM_NEON)
+    const KernelPath stereo = KernelPath::neon, channel = KernelPath::literal;
+#else
+    const KernelPath narrow = cpuHasSse2() ? KernelPath::sse2 : KernelPath::literal;
+    const KernelPath stereo = cpuHasAvx2Fma() && cpuHasBmi2() ? KernelPath::avx2 : narrow;
+    const KernelPath channel = cpuHasAvx2Fma() ? KernelPath::avx2 : narrow;
+#endif
+    EXPECT_EQ(selectedStereoPath(), stereo) << kernelPathName(selectedStereoPath()) << " for " << kernelPathName(stereo);
+    EXPECT_EQ(selectedChannelPath(), channel)
+        << kernelPathName(selectedChannelPath()) << " for " << kernelPathName(channel);
 }
 
 TEST(StereoPaths, PublicFormsRunTheSelectedPath) {

@@ -14,13 +14,13 @@ int main() {
     using namespace tavelmorine;
     using namespace tavelmorine::test;
     std::printf("pointer size %d, long double %d significand bits, selected path %s\n",
-                static_cast<int>(sizeof(void*)), LDBL_MANT_DIG, channelPathName(selectedChannelPath()));
+                static_cast<int>(sizeof(void*)), LDBL_MANT_DIG, kernelPathName(selectedChannelPath()));
     bool failed = false;
     int vectorPaths = 0;
-    for (ChannelPath path : kChannelPaths) {
-        if (path == ChannelPath::literal) continue;
+    for (KernelPath path : kChannelPaths) {
+        if (path == KernelPath::literal) continue;
         if (!channelPathAvailable(path)) {
-            std::printf("%-8s not available on this CPU\n", channelPathName(path));
+            std::printf("%-8s not available on this CPU\n", kernelPathName(path));
             continue;
         }
         ++vectorPaths;
@@ -31,7 +31,7 @@ int main() {
             compareTinyResults(path, modes.bits, tiny);
             std::printf("%-8s %-8s signals %lld frames, %lld differences; midpoints %lld frames, %lld differences, "
                         "%d not found; tiny %lld frames, %lld differences\n",
-                        channelPathName(path), modes.name, signals.frames, signals.differences, midpoints.frames,
+                        kernelPathName(path), modes.name, signals.frames, signals.differences, midpoints.frames,
                         midpoints.differences, missing, tiny.frames, tiny.differences);
             failed = failed || signals.differences != 0 || midpoints.differences != 0 || missing != 0 ||
                      tiny.differences != 0 || signals.frames == 0 || midpoints.frames == 0;

@@ -18,7 +18,7 @@
 namespace {
 
 using tavelmorine::ChannelState;
-using tavelmorine::StereoPath;
+using tavelmorine::KernelPath;
 
 template <typename T>
 bool sameBits(T a, T b) {
@@ -39,12 +39,12 @@ void process(int path, const Sample* const* in, Sample* const* out, int frames, 
              ChannelState& r) {
     if constexpr (sizeof(Sample) == 4) {
         if (path < 0) tavelmorine::processStereoFloat(in, out, frames, asym, l, r);
-        else if (static_cast<StereoPath>(path) == StereoPath::literal) tavelmorine::processStereoFloatLiteral(in, out, frames, asym, l, r);
-        else tavelmorine::processStereoFloatOn(static_cast<StereoPath>(path), in, out, frames, asym, l, r);
+        else if (static_cast<KernelPath>(path) == KernelPath::literal) tavelmorine::processStereoFloatLiteral(in, out, frames, asym, l, r);
+        else tavelmorine::processStereoFloatOn(static_cast<KernelPath>(path), in, out, frames, asym, l, r);
     } else {
         if (path < 0) tavelmorine::processStereoDouble(in, out, frames, asym, l, r);
-        else if (static_cast<StereoPath>(path) == StereoPath::literal) tavelmorine::processStereoDoubleLiteral(in, out, frames, asym, l, r);
-        else tavelmorine::processStereoDoubleOn(static_cast<StereoPath>(path), in, out, frames, asym, l, r);
+        else if (static_cast<KernelPath>(path) == KernelPath::literal) tavelmorine::processStereoDoubleLiteral(in, out, frames, asym, l, r);
+        else tavelmorine::processStereoDoubleOn(static_cast<KernelPath>(path), in, out, frames, asym, l, r);
     }
 }
 
@@ -73,7 +73,7 @@ void compare(int path, std::uint64_t seed, Tally& tally) {
                 std::vector<Sample> expectL(left.size()), expectR(left.size());
                 const Sample* in[2] = {left.data(), right.data()};
                 Sample* expectOut[2] = {expectL.data(), expectR.data()};
-                process<Sample>(static_cast<int>(StereoPath::literal), in, expectOut, size, asym, el, er);
+                process<Sample>(static_cast<int>(KernelPath::literal), in, expectOut, size, asym, el, er);
 
                 std::vector<Sample> a = left, b = right, outA(left.size()), outB(left.size());
                 const Sample* actualIn[2] = {a.data(), b.data()};
@@ -121,7 +121,7 @@ void compare(int path, std::uint64_t seed, Tally& tally) {
         const Sample* in[2] = {left.data(), right.data()};
         Sample* expectOut[2] = {eL.data(), eR.data()};
         Sample* actualOut[2] = {aL.data(), aR.data()};
-        process<Sample>(static_cast<int>(StereoPath::literal), in, expectOut, size, asym, el, er);
+        process<Sample>(static_cast<int>(KernelPath::literal), in, expectOut, size, asym, el, er);
         process<Sample>(path, in, actualOut, size, asym, al, ar);
         for (int i = 0; i < size; ++i) {
             if (!sameBits(eL[i], aL[i]) || !sameBits(eR[i], aR[i])) ++tally.differences;
@@ -152,17 +152,17 @@ int inexactPowers() {
 
 int main() {
     std::printf("pointer size %d, selected path %s\n", static_cast<int>(sizeof(void*)),
-                tavelmorine::stereoPathName(tavelmorine::selectedStereoPath()));
+                tavelmorine::kernelPathName(tavelmorine::selectedStereoPath()));
     const int inexact = inexactPowers();
     std::printf("pow(2, n) for n in -86..190: %d inexact\n", inexact);
     bool failed = inexact != 0;
     int vectorPaths = 0;
     for (int path = -1; path < static_cast<int>(std::size(tavelmorine::kStereoPaths)); ++path) {
         if (path >= 0) {
-            const StereoPath p = static_cast<StereoPath>(path);
-            if (p == StereoPath::literal) continue;
+            const KernelPath p = static_cast<KernelPath>(path);
+            if (p == KernelPath::literal) continue;
             if (!tavelmorine::stereoPathAvailable(p)) {
-                std::printf("%-8s not available on this CPU\n", tavelmorine::stereoPathName(p));
+                std::printf("%-8s not available on this CPU\n", tavelmorine::kernelPathName(p));
                 continue;
             }
             ++vectorPaths;
@@ -170,7 +170,7 @@ int main() {
         Tally floats, doubles;
         compare<float>(path, 42, floats);
         compare<double>(path, 43, doubles);
-        const char* name = path < 0 ? "public" : tavelmorine::stereoPathName(static_cast<StereoPath>(path));
+        const char* name = path < 0 ? "public" : tavelmorine::kernelPathName(static_cast<KernelPath>(path));
         std::printf("%-8s float %lld frames, %lld differences; double %lld frames, %lld differences\n", name,
                     floats.frames, floats.differences, doubles.frames, doubles.differences);
         failed = failed || floats.differences != 0 || doubles.differences != 0;
