@@ -14,6 +14,11 @@ target_compile_options(tavelmorine_signal_flags INTERFACE ${TAVELMORINE_SIGNAL_F
 if(TAVELMORINE_WARNINGS_AS_ERRORS)
     target_compile_options(tavelmorine_signal_flags INTERFACE -Werror)
 endif()
+if(MINGW)
+    # No link time in the PE headers: the same sources link to the same
+    # bytes, so a release's checksums can be made again.
+    add_link_options(-Wl,--no-insert-timestamp)
+endif()
 string(REGEX MATCH "-O[3s]|-Ofast|-ffast-math" _forbidden "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELEASE}")
 if(_forbidden MATCHES "Ofast|fast-math")
     message(FATAL_ERROR "${_forbidden} changes the effect's output bits")

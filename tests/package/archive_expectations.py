@@ -30,6 +30,7 @@ class ArchiveExpectation:
     plugins: list
     install_mentions: list = field(default_factory=list)  # patterns INSTALL.txt must match
     elf_machine: int = 0        # e_machine of every ELF library in it (0: not ELF)
+    pe_libraries: bool = False  # its libraries are Windows PE images
 
     def folder(self, product):
         return f"{product.name}-{product.version}-{self.system}"
@@ -73,7 +74,7 @@ def expected_archives(product):
             {**COMMON, f"VST2/{n}64.dll": BINARY, f"VST2/{n}32.dll": BINARY, f"CLAP/{n}.clap": BINARY},
             [Plugin(f"VST2/{n}64.dll", "vsthost64.exe"), Plugin(f"VST2/{n}32.dll", "vsthost32.exe"),
              Plugin(f"CLAP/{n}.clap", "claphost.exe")],
-            [re.escape(f"{n}64.dll"), re.escape(f"{n}32.dll"), re.escape(f"{n}.clap")]),
+            [re.escape(f"{n}64.dll"), re.escape(f"{n}32.dll"), re.escape(f"{n}.clap")], pe_libraries=True),
         ArchiveExpectation(
             "linux-x86_64", ".tar.gz", False, linux_files,
             [Plugin(f"VST2/{n}.so", "vsthost"), Plugin(f"LV2/{n}.lv2", "lv2apply"), Plugin(f"CLAP/{n}.clap", "claphost")],

@@ -278,6 +278,31 @@ def check_machine(report, system, folder, expectation):
     report.case(system, "elf-machine", not wrong, "; ".join(wrong) if wrong else f"every library {want}")
 
 
+def pe_link_time(image):
+    """The COFF header's TimeDateStamp of a PE image, or None if it is not one."""
+    if len(image) < 0x40 or image[:2] != b"MZ":
+        return None
+    header = int.from_bytes(image[0x3C:0x40], "little")
+    if image[header:header + 4] != b"PE\0\0" or len(image) < header + 12:
+        return None
+    return int.from_bytes(image[header + 8:header + 12], "little")
+
+
+def check_link_times(report, system, folder, expectation):
+    """Every shipped PE library carries no link time, so that a build of the
+    same sources gives the same bytes and the same digests."""
+    if not expectation.pe_libraries:
+        return
+    wrong = []
+    for path, kind in sorted(expectation.files.items()):
+        if kind != expect.BINARY or not (folder / path).is_file():
+            continue
+        stamp = pe_link_time((folder / path).read_bytes())
+        if stamp != 0:
+            wrong.append(f"{path}: " + ("not a PE image" if stamp is None else f"stamped {stamp}"))
+    report.case(system, "pe-link-time", not wrong, "; ".join(wrong) if wrong else "no library stamped")
+
+
 def render(report, ctx, system, folder, plugin):
     """The plug-in's render of the test signal, or None after a failed case."""
     case = f"render {plugin.path}"
@@ -326,6 +351,7 @@ def check_archive(report, ctx, archive, expectation):
     check_sums(report, system, folder, expectation)
     check_texts(report, system, folder, expectation, ctx.product)
     check_machine(report, system, folder, expectation)
+    check_link_times(report, system, folder, expectation)
     renders = {}
     for plugin in expectation.plugins:
         samples = render(report, ctx, system, folder, plugin)

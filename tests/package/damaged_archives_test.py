@@ -154,6 +154,16 @@ def machine_of(suffix, machine):
     return edit
 
 
+def stamped(suffix, seconds):
+    """The PE library's COFF header carrying a link time."""
+    def edit(entries):
+        e = entry(entries, suffix)
+        at = int.from_bytes(e.data[0x3C:0x40], "little") + 8
+        e.data = e.data[:at] + seconds.to_bytes(4, "little") + e.data[at + 4:]
+        refresh_sums(entries)
+    return edit
+
+
 def install_text_of(other_text):
     def edit(entries):
         entry(entries, "INSTALL.txt").data = other_text.encode()
@@ -198,6 +208,7 @@ def faults(product):
         Fault("the Audio Unit's executable in the CLAP bundle", "macos-universal",
               swap_data(f"{n}.clap/Contents/MacOS/{n}", macho), f"render CLAP/{n}.clap"),
         Fault("Windows texts with Unix line ends", "windows", with_unix_line_ends, "line-ends INSTALL.txt"),
+        Fault("a DLL stamped with its link time", "windows", stamped(f"VST2/{n}32.dll", 1798197483), "pe-link-time"),
         Fault("an x86-64 library in the ARM archive", "linux-aarch64", machine_of(f"VST2/{n}.so", expect.ELF_X86_64),
               "elf-machine"),
         Fault("the x86-64 install text in the ARM archive", "linux-aarch64",
