@@ -261,15 +261,20 @@ def check_texts(report, system, folder, expectation, product):
 ELF_NAMES = {expect.ELF_X86_64: "x86-64", expect.ELF_AARCH64: "AArch64"}
 
 
+def shipped_libraries(folder, expectation):
+    """(path, bytes) of every binary the archive holds, in path order."""
+    for path, kind in sorted(expectation.files.items()):
+        if kind == expect.BINARY and (folder / path).is_file():
+            yield path, (folder / path).read_bytes()
+
+
 def check_machine(report, system, folder, expectation):
     """Every shipped library is an ELF shared object for the archive's processor."""
     if not expectation.elf_machine:
         return
     wrong = []
-    for path, kind in sorted(expectation.files.items()):
-        if kind != expect.BINARY or not (folder / path).is_file():
-            continue
-        header = (folder / path).read_bytes()[:20]
+    for path, image in shipped_libraries(folder, expectation):
+        header = image[:20]
         machine = int.from_bytes(header[18:20], "little") if header[:4] == b"\x7fELF" else None
         # ET_DYN (3): a shared object.
         if machine != expectation.elf_machine or int.from_bytes(header[16:18], "little") != 3:
@@ -294,10 +299,8 @@ def check_link_times(report, system, folder, expectation):
     if not expectation.pe_libraries:
         return
     wrong = []
-    for path, kind in sorted(expectation.files.items()):
-        if kind != expect.BINARY or not (folder / path).is_file():
-            continue
-        stamp = pe_link_time((folder / path).read_bytes())
+    for path, image in shipped_libraries(folder, expectation):
+        stamp = pe_link_time(image)
         if stamp != 0:
             wrong.append(f"{path}: " + ("not a PE image" if stamp is None else f"stamped {stamp}"))
     report.case(system, "pe-link-time", not wrong, "; ".join(wrong) if wrong else "no library stamped")
