@@ -84,7 +84,7 @@ TEST(StereoNoise, ChunksMatchFrameByFrameStepping) {
     for (int k = 0; k < 400; ++k) starts.emplace_back(state(rng), state(rng));
     int longestRun = 0;
     for (const Runner& runner : availableRunners()) {
-        for (const int frames : {1, 2, 3, 4, 7, 8, 64, 124, 127, kNoiseChunkFrames}) {
+        for (const int frames : {1, 2, 3, 4, 7, 8, 31, 32, 33, 40, 63, 64, 65, 96, 124, 127, kNoiseChunkFrames}) {
             for (const auto& [left, right] : starts) {
                 const StereoNoise expected = reference(left, right, frames, longestRun);
                 std::uint32_t l = left, r = right;
