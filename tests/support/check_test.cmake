@@ -20,8 +20,12 @@ function(tavelmorine_check_test)
     # A case in TIMING_CASES times the plug-in, and a loaded machine blurs any
     # timing: its figure for the effect itself is the benchmarks' job. A test
     # runs it only where it must fail (fixtures several times over its limit,
-    # or whose every case fails).
+    # or whose every case fails), and never under an emulator, whose own
+    # costs it would measure.
     foreach(timed IN LISTS ARG_TIMING_CASES)
+        if(CMAKE_CROSSCOMPILING_EMULATOR)
+            list(REMOVE_ITEM ARG_EXPECT_FAILED ${timed})
+        endif()
         if(NOT timed IN_LIST ARG_EXPECT_FAILED)
             list(APPEND ARG_COMMAND --skip ${timed})
         endif()
