@@ -11,11 +11,9 @@ namespace {
 // The sample-by-sample fallback: the literal form with the ldexp step.
 constexpr kernels::ChannelBlock kLiteralKernel = &processChannelExtendedDitherLiteral<fusedMultiplyAdd, ditherStep>;
 
-bool cpuHasAvx2() noexcept { return cpuHasAvx2Fma(); }
-
 kernels::ChannelBlock kernelFor(KernelPath path) noexcept {
 #if defined(TAVELMORINE_X86_CHANNEL_KERNELS)
-    if (path == KernelPath::avx2 && cpuHasAvx2()) return &kernels::processChannelAvx2;
+    if (path == KernelPath::avx2 && cpuHasAvx2Fma()) return &kernels::processChannelAvx2;
     if (path == KernelPath::sse2 && cpuHasSse2()) return &kernels::processChannelSse2;
 #else
     (void)path;
@@ -33,7 +31,7 @@ bool channelPathAvailable(KernelPath path) noexcept {
     switch (path) {
         case KernelPath::literal: return true;
         case KernelPath::sse2: return cpuHasSse2();
-        case KernelPath::avx2: return cpuHasAvx2();
+        case KernelPath::avx2: return cpuHasAvx2Fma();
         case KernelPath::neon: return false;
     }
     return false;

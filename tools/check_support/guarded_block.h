@@ -1,11 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "guard_sample.h"
 
@@ -31,14 +31,16 @@ inline constexpr std::size_t kGuardFrames = 16;
 // its non-finite and subnormal samples and the guard samples overwritten.
 template <typename Sample, typename Process>
 void checkGuardedBlock(Sample* left, Sample* right, std::size_t frames, Process&& process, GridFigures& figures) {
-    std::vector<Sample> kept;
+    std::array<Sample, 2 * kGuardFrames> kept;
+    std::size_t channelIndex = 0;
     for (Sample* channel : {left, right}) {
         Sample* past = channel + frames;
-        kept.insert(kept.end(), past, past + kGuardFrames);
+        std::copy_n(past, kGuardFrames, kept.begin() + static_cast<std::ptrdiff_t>(channelIndex * kGuardFrames));
         std::fill(past, past + kGuardFrames, guardSample<Sample>());
+        ++channelIndex;
     }
     process();
-    std::size_t channelIndex = 0;
+    channelIndex = 0;
     for (Sample* channel : {left, right}) {
         for (std::size_t i = 0; i < frames; ++i) {
             const Sample value = channel[i];
