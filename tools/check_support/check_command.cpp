@@ -1,6 +1,7 @@
 #include "check_command.h"
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "arguments.h"
@@ -11,6 +12,7 @@ namespace check_support {
 
 namespace {
 
+// --quick last: a checker that takes no quick form accepts all but it.
 constexpr tavelmorine::command_line::AcceptedOption kOptions[] = {
     {"--case"}, {"--skip"}, {"--case-timeout"}, {"--run-case"}, {"--quick", false}};
 
@@ -19,7 +21,7 @@ constexpr tavelmorine::command_line::AcceptedOption kOptions[] = {
 CheckCommandLine parseCheckCommandLine(std::span<const std::string> arguments, std::string_view pathName,
                                        bool takesQuick) {
     namespace command_line = tavelmorine::command_line;
-    const std::span<const command_line::AcceptedOption> accepted(kOptions, takesQuick ? 5 : 4);
+    const std::span<const command_line::AcceptedOption> accepted(kOptions, std::size(kOptions) - (takesQuick ? 0 : 1));
     const auto parsed = command_line::parseArguments(arguments, accepted);
     command_line::requirePaths(parsed, {pathName});
     CheckCommandLine line;
