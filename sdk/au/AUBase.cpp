@@ -171,6 +171,20 @@ T load(const void* inData) {
     return value;
 }
 
+// Where an input takes its audio from (a connection or a render callback);
+// no data clears it.
+template <typename Source>
+OSStatus setInputSource(AUInputElement& input, void (AUInputElement::*set)(const Source&), const void* inData,
+                        UInt32 inDataSize) {
+    if (inData == nullptr) {
+        (input.*set)(Source{});
+        return noErr;
+    }
+    if (inDataSize < sizeof(Source)) return kAudioUnitErr_InvalidPropertyValue;
+    (input.*set)(load<Source>(inData));
+    return noErr;
+}
+
 }  // namespace
 
 OSStatus AUBase::GetPropertyInfo(AudioUnitPropertyID, AudioUnitScope, AudioUnitElement, UInt32&, Boolean&) {
@@ -189,12 +203,16 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope 
                                          UInt32& outDataSize, Boolean& outWritable) {
     OSStatus result = noErr;
     outWritable = false;
+    // A property of the global scope with a fixed size.
+    const auto global = [&](UInt32 size, bool writable) -> OSStatus {
+        if (const OSStatus scopeResult = requireScope(scope, kAudioUnitScope_Global)) return scopeResult;
+        outDataSize = size;
+        outWritable = writable;
+        return noErr;
+    };
     switch (id) {
         case kAudioUnitProperty_ClassInfo:
-            if ((result = requireScope(scope, kAudioUnitScope_Global))) return result;
-            outDataSize = sizeof(CFPropertyListRef);
-            outWritable = true;
-            return noErr;
+            return global(sizeof(CFPropertyListRef), true);
         case kAudioUnitProperty_MakeConnection:
         case kAudioUnitProperty_SetRenderCallback:
             if ((result = requireScope(scope, kAudioUnitScope_Input))) return result;
@@ -224,14 +242,10 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope 
             outDataSize = sizeof(UInt32);
             return noErr;
         case kAudioUnitProperty_Latency:
-            if ((result = requireScope(scope, kAudioUnitScope_Global))) return result;
-            outDataSize = sizeof(Float64);
-            return noErr;
+            return global(sizeof(Float64), false);
         case kAudioUnitProperty_TailTime:
             if (!SupportsTail()) return kAudioUnitErr_InvalidProperty;
-            if ((result = requireScope(scope, kAudioUnitScope_Global))) return result;
-            outDataSize = sizeof(Float64);
-            return noErr;
+            return global(sizeof(Float64), false);
         case kAudioUnitProperty_SupportedNumChannels: {
             if ((result = requireScope(scope, kAudioUnitScope_Global))) return result;
             const UInt32 count = SupportedNumChannels(nullptr);
@@ -240,19 +254,13 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope 
             return noErr;
         }
         case kAudioUnitProperty_MaximumFramesPerSlice:
-            if ((result = requireScope(scope, kAudioUnitScope_Global))) return result;
-            outDataSize = sizeof(UInt32);
-            outWritable = true;
-            return noErr;
+            return global(sizeof(UInt32), true);
         case kAudioUnitProperty_ParameterValueStrings:
             if ((result = GetParameterValueStrings(scope, element, nullptr))) return result;
             outDataSize = sizeof(CFArrayRef);
             return noErr;
         case kAudioUnitProperty_PresentPreset:
-            if ((result = requireScope(scope, kAudioUnitScope_Global))) return result;
-            outDataSize = sizeof(AUPreset);
-            outWritable = true;
-            return noErr;
+            return global(sizeof(AUPreset), true);
         default:
             return GetPropertyInfo(id, scope, element, outDataSize, outWritable);
     }
@@ -323,27 +331,13 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID id, AudioUnitScope scop
             if ((result = requireScope(scope, kAudioUnitScope_Global))) return result;
             if (!needs(sizeof(CFPropertyListRef))) return kAudioUnitErr_InvalidPropertyValue;
             return RestoreState(load<CFPropertyListRef>(inData));
-        case kAudioUnitProperty_MakeConnection: {
-            if ((result = requireScope(scope, kAudioUnitScope_Input))) return result;
-            AUInputElement* input = GetInput(element);
-            if (inData == nullptr) {
-                input->SetConnection(AudioUnitConnection{nullptr, 0, 0});
-                return noErr;
-            }
-            if (!needs(sizeof(AudioUnitConnection))) return kAudioUnitErr_InvalidPropertyValue;
-            input->SetConnection(load<AudioUnitConnection>(inData));
-            return noErr;
-        }
+        case kAudioUnitProperty_MakeConnection:
         case kAudioUnitProperty_SetRenderCallback: {
             if ((result = requireScope(scope, kAudioUnitScope_Input))) return result;
-            AUInputElement* input = GetInput(element);
-            if (inData == nullptr) {
-                input->SetInputCallback(AURenderCallbackStruct{nullptr, nullptr});
-                return noErr;
-            }
-            if (!needs(sizeof(AURenderCallbackStruct))) return kAudioUnitErr_InvalidPropertyValue;
-            input->SetInputCallback(load<AURenderCallbackStruct>(inData));
-            return noErr;
+            AUInputElement& input = *GetInput(element);
+            if (id == kAudioUnitProperty_MakeConnection)
+                return setInputSource(input, &AUInputElement::SetConnection, inData, inDataSize);
+            return setInputSource(input, &AUInputElement::SetInputCallback, inData, inDataSize);
         }
         case kAudioUnitProperty_SampleRate:
         case kAudioUnitProperty_StreamFormat: {
