@@ -275,6 +275,49 @@ TEST_F(AudioUnitRenderTest, RenderRefusals) {
     EXPECT_EQ(unit->render(flags, 64, shortList), paramErr) << "a buffer too small for the block";
 }
 
+OSStatus fillFromSource(void* source, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp, UInt32,
+                        UInt32 frames, AudioBufferList* data) {
+    return static_cast<auhost::InputSource*>(source)->fill(*flags, *timeStamp, frames, *data);
+}
+
+// The input's source, a render callback or a connection: no data clears it,
+// data shorter than the structure is refused and leaves it as it was, and
+// only the input scope has one.
+TEST_F(AudioUnitRenderTest, InputSourcesClearAndRefuseShortData) {
+    ASSERT_EQ(unit->initialize(), noErr);
+    ASSERT_EQ(unit->attachInput(&input), noErr);
+    AudioUnitRenderActionFlags flags = 0;
+    ASSERT_EQ(renderBlock(64, flags), noErr);
+    const AudioUnit raw = unit->unit();
+    const AURenderCallbackStruct callback{&fillFromSource, &input};
+    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                                   sizeof callback - 1),
+              kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_EQ(renderBlock(64, flags), noErr) << "a refused callback leaves the one before";
+    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Global, 0, &callback,
+                                   sizeof callback),
+              kAudioUnitErr_InvalidScope);
+    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, nullptr, 0),
+              noErr);
+    EXPECT_EQ(renderBlock(64, flags), kAudioUnitErr_NoConnection) << "no data clears the callback";
+    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                                   sizeof callback),
+              noErr);
+    EXPECT_EQ(renderBlock(64, flags), noErr);
+
+    const AudioUnitConnection connection{nullptr, 0, 0};
+    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0, &connection,
+                                   sizeof connection - 1),
+              kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Output, 0, &connection,
+                                   sizeof connection),
+              kAudioUnitErr_InvalidScope);
+    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 0, nullptr, 0),
+              noErr);
+    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input, 1, nullptr, 0),
+              kAudioUnitErr_InvalidElement);
+}
+
 TEST_F(AudioUnitRenderTest, TooManyFramesTouchesNoState) {
     initializeStereo(90, 91, 0.85f);
     UInt32 maximum = 0;
