@@ -7,6 +7,7 @@
 #include "check_case.h"
 #include "fpu_watch.h"
 #include "realtime_monitor.h"
+#include "realtime_verdict.h"
 #include "rig.h"
 
 namespace claphost::check {
@@ -17,8 +18,7 @@ namespace rt = realtime_monitor;
 namespace fpu = check_support;
 
 CaseResult runRealtime(CheckContext& context) {
-    std::string reason;
-    if (!rt::available(reason)) return {true, "not measured: " + reason};
+    if (auto notMeasured = check_support::realtimeNotMeasured()) return *notMeasured;
     std::mt19937 random(3);
     const auto input = material<float>(8192, random, 1.0);
     Channels<float> output(8192);
@@ -46,11 +46,8 @@ CaseResult runRealtime(CheckContext& context) {
     ++calls;
     const rt::Counts counts = rt::counts();
     rig.instance().setAuditHooks(nullptr, nullptr);
-    const bool ok = counts.heapCalls == 0 && counts.locks == 0;
-    return {ok, std::to_string(calls) + " audio-thread calls: " + std::to_string(counts.heapCalls) +
-                    " heap calls, " + std::to_string(counts.locks) + " lock calls" +
-                    (counts.firstCall ? std::string(" (first ") + counts.firstCall + ")" : "") +
-                    (hooked > 0 ? ", " + std::to_string(hooked) + " imports hooked" : "")};
+    return check_support::realtimeVerdict(counts, std::to_string(calls) + " audio-thread calls",
+                                          hooked > 0 ? ", " + std::to_string(hooked) + " imports hooked" : "");
 }
 
 // Every call under the default settings and under a host's flush-to-zero

@@ -8,6 +8,7 @@
 #include "check_case.h"
 #include "fpu_watch.h"
 #include "realtime_monitor.h"
+#include "realtime_verdict.h"
 #include "rig.h"
 
 namespace lv2host::check {
@@ -18,8 +19,7 @@ namespace rt = realtime_monitor;
 namespace fpu = check_support;
 
 CaseResult runRealtime(CheckContext& context) {
-    std::string reason;
-    if (!rt::available(reason)) return {true, "not measured: " + reason};
+    if (auto notMeasured = check_support::realtimeNotMeasured()) return *notMeasured;
     if (!rt::countsAreLive()) return {false, "the monitor does not see this thread's allocations"};
     std::mt19937 random(3);
     constexpr std::uint32_t kLengths[] = {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u};
@@ -40,10 +40,9 @@ CaseResult runRealtime(CheckContext& context) {
         }
     }
     const rt::Counts counts = rt::counts();
-    const bool ok = counts.heapCalls == 0 && counts.locks == 0;
-    return {ok, std::to_string(calls) + " connect_port and run calls over " + std::to_string(start) + " frames: " +
-                    std::to_string(counts.heapCalls) + " heap calls, " + std::to_string(counts.locks) + " lock calls" +
-                    (counts.firstCall ? std::string(" (first ") + counts.firstCall + ")" : "") + "; monitor live"};
+    return check_support::realtimeVerdict(
+        counts, std::to_string(calls) + " connect_port and run calls over " + std::to_string(start) + " frames",
+        "; monitor live");
 }
 
 // Every call under the default settings and under a host's flush-to-zero
