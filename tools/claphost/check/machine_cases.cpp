@@ -7,7 +7,7 @@
 #include "check_case.h"
 #include "fpu_watch.h"
 #include "realtime_monitor.h"
-#include "realtime_verdict.h"
+#include "realtime_case.h"
 #include "rig.h"
 
 namespace claphost::check {
@@ -33,7 +33,7 @@ CaseResult runRealtime(CheckContext& context) {
     rt::resetCounts();
     std::size_t calls = 0;
     std::size_t start = 0;
-    for (std::uint32_t length : {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u}) {
+    for (std::uint32_t length : check_support::kRealtimeBlockLengths) {
         const ParameterChange changes[] = {{0, info.id, info.max_value}, {length / 2, info.id, info.min_value}};
         const std::span<const ParameterChange> events(changes, hasParameter ? 2 : 0);
         rig.process<float>(input.from(start).data(), output.from(start).data(), length, events);

@@ -8,7 +8,7 @@
 #include "check_case.h"
 #include "fpu_watch.h"
 #include "realtime_monitor.h"
-#include "realtime_verdict.h"
+#include "realtime_case.h"
 #include "rig.h"
 
 namespace lv2host::check {
@@ -22,7 +22,6 @@ CaseResult runRealtime(CheckContext& context) {
     if (auto notMeasured = check_support::realtimeNotMeasured()) return *notMeasured;
     if (!rt::countsAreLive()) return {false, "the monitor does not see this thread's allocations"};
     std::mt19937 random(3);
-    constexpr std::uint32_t kLengths[] = {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u};
     const Channels input = material(6000, random, 1.0);
     Channels output(6000);
     const float controls[] = {0.9f, 0.1f, std::numeric_limits<float>::quiet_NaN(), 1.5f};
@@ -32,7 +31,7 @@ CaseResult runRealtime(CheckContext& context) {
     rt::resetCounts();
     {
         rt::WatchedScope watched;
-        for (std::uint32_t length : kLengths) {
+        for (std::uint32_t length : check_support::kRealtimeBlockLengths) {
             rig.run(input, output, start, length, controls[calls % 4]);
             rig.instance().run(0);
             calls += 6;  // four connections and two runs

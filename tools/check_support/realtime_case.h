@@ -1,11 +1,13 @@
 #pragma once
 
-// A real-time case's verdict from the heap and lock monitor, for the
-// checkers that link tavelmorine_realtime_monitor into their program (it
-// must be the program's own, so this library does not link it): where the
-// build cannot count, a pass that says why; otherwise no heap call and no
-// lock call on the watched threads.
+// What the plug-in checkers' realtime cases share, for the checkers that
+// link tavelmorine_realtime_monitor into their program (it must be the
+// program's own, so this library does not link it): the block lengths they
+// run, and their verdict from the heap and lock monitor: where the build
+// cannot count, a pass that says why; otherwise no heap call and no lock
+// call on the watched threads.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,9 @@
 #include "realtime_monitor.h"
 
 namespace check_support {
+
+// One frame, a few, either side of 32 and long blocks, in this order.
+inline constexpr std::uint32_t kRealtimeBlockLengths[] = {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u};
 
 // "not measured: REASON" where this build cannot count (a sanitizer owns
 // the allocator and the locks); nothing where it can.
