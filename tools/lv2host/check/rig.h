@@ -17,6 +17,7 @@
 
 #include "bit_comparison.h"
 #include "lv2_instance.h"
+#include "program_material.h"
 
 namespace lv2host::check {
 
@@ -96,16 +97,10 @@ Channels processedAlone(const std::shared_ptr<const Lv2Library>& library, unsign
     return output;
 }
 
-// Ordinary program material: random values within ±peak, a silent stretch
-// in every 1,024 frames.
+// Ordinary program material (program_material.h).
 inline Channels material(std::size_t frames, std::mt19937& random, double peak) {
-    std::uniform_real_distribution<double> value(-peak, peak);
     Channels signal(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const bool silent = i % 1024 >= 900;
-        signal.left[i] = silent ? 0.0f : static_cast<float>(value(random));
-        signal.right[i] = silent ? 0.0f : static_cast<float>(value(random));
-    }
+    check_support::fillProgramMaterial(signal.left.data(), signal.right.data(), frames, random, peak);
     return signal;
 }
 
