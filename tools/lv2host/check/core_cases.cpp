@@ -16,7 +16,7 @@ namespace lv2host::check {
 
 namespace {
 
-// The reference's two channels in the rig's channels.
+// A reference signal in channels with the rig's room past their end.
 Channels withSlack(const core_reference::StereoSignal<float>& signal) {
     Channels channels(signal.frames());
     std::copy(signal.left.begin(), signal.left.end(), channels.left.begin());
