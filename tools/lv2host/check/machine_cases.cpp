@@ -7,8 +7,8 @@
 
 #include "check_case.h"
 #include "fpu_watch.h"
-#include "realtime_monitor.h"
 #include "realtime_case.h"
+#include "realtime_monitor.h"
 #include "rig.h"
 
 namespace lv2host::check {
