@@ -6,6 +6,7 @@
 
 #include "check_case.h"
 #include "fpu_watch.h"
+#include "realtime_case.h"
 #include "realtime_monitor.h"
 #include "rig.h"
 
@@ -17,8 +18,7 @@ namespace rt = realtime_monitor;
 namespace fpu = check_support;
 
 CaseResult runRealtime(CheckContext& context) {
-    std::string reason;
-    if (!rt::available(reason)) return {true, "not measured: " + reason};
+    if (auto notMeasured = check_support::realtimeNotMeasured()) return *notMeasured;
     std::mt19937 random(3);
     const auto input = material<float>(8192, random, 1.0);
     Channels<float> output(8192);
@@ -33,7 +33,7 @@ CaseResult runRealtime(CheckContext& context) {
     rt::resetCounts();
     std::size_t calls = 0;
     std::size_t start = 0;
-    for (std::uint32_t length : {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u}) {
+    for (std::uint32_t length : check_support::kRealtimeBlockLengths) {
         const ParameterChange changes[] = {{0, info.id, info.max_value}, {length / 2, info.id, info.min_value}};
         const std::span<const ParameterChange> events(changes, hasParameter ? 2 : 0);
         rig.process<float>(input.from(start).data(), output.from(start).data(), length, events);
@@ -46,11 +46,8 @@ CaseResult runRealtime(CheckContext& context) {
     ++calls;
     const rt::Counts counts = rt::counts();
     rig.instance().setAuditHooks(nullptr, nullptr);
-    const bool ok = counts.heapCalls == 0 && counts.locks == 0;
-    return {ok, std::to_string(calls) + " audio-thread calls: " + std::to_string(counts.heapCalls) +
-                    " heap calls, " + std::to_string(counts.locks) + " lock calls" +
-                    (counts.firstCall ? std::string(" (first ") + counts.firstCall + ")" : "") +
-                    (hooked > 0 ? ", " + std::to_string(hooked) + " imports hooked" : "")};
+    return check_support::realtimeVerdict(counts, std::to_string(calls) + " audio-thread calls",
+                                          hooked > 0 ? ", " + std::to_string(hooked) + " imports hooked" : "");
 }
 
 // Every call under the default settings and under a host's flush-to-zero

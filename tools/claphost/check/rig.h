@@ -19,6 +19,7 @@
 #include "bit_comparison.h"
 #include "clap_host_error.h"
 #include "clap_instance.h"
+#include "program_material.h"
 
 namespace claphost::check {
 
@@ -68,16 +69,11 @@ struct Channels {
     std::vector<Sample*> from(std::size_t start) { return {left.data() + start, right.data() + start}; }
 };
 
-// Ordinary program material: random values within ±peak, a silent stretch.
+// Ordinary program material (program_material.h).
 template <typename Sample>
 Channels<Sample> material(std::size_t frames, std::mt19937& random, double peak) {
-    std::uniform_real_distribution<double> value(-peak, peak);
     Channels<Sample> signal(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const bool silent = i % 1024 >= 900;
-        signal.left[i] = silent ? Sample(0) : static_cast<Sample>(value(random));
-        signal.right[i] = silent ? Sample(0) : static_cast<Sample>(value(random));
-    }
+    check_support::fillProgramMaterial(signal.left.data(), signal.right.data(), frames, random, peak);
     return signal;
 }
 

@@ -1,5 +1,6 @@
 // The signal core's bits, and what a control value that is no number does.
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -8,11 +9,20 @@
 #include "core/stereo_seeds.h"
 #include "core_run.h"
 #include "rig.h"
+#include "stereo_signal.h"
 #include "test_signal.h"
 
 namespace lv2host::check {
 
 namespace {
+
+// A reference signal in channels with the rig's room past their end.
+Channels withSlack(const core_reference::StereoSignal<float>& signal) {
+    Channels channels(signal.frames());
+    std::copy(signal.left.begin(), signal.left.end(), channels.left.begin());
+    std::copy(signal.right.begin(), signal.right.end(), channels.right.begin());
+    return channels;
+}
 
 // matches-core: 3,000 frames of the test signal in blocks of 250, the
 // control changed between blocks (values outside 0..1 included, which
@@ -29,20 +39,8 @@ CaseResult runMatchesCore(CheckContext& context) {
     for (float control : kControls) blocks.push_back({kBlock, control});
     const auto expected = core_reference::runCore(signal, {drawn.left, drawn.right}, blocks);
 
-    Channels input(signal.frames());
-    std::copy(signal.left.begin(), signal.left.end(), input.left.begin());
-    std::copy(signal.right.begin(), signal.right.end(), input.right.begin());
-    Channels actual(signal.frames());
-    Rig rig(context.library, kSeed);
-    std::size_t at = 0;
-    for (float control : kControls) {
-        rig.run(input, actual, at, kBlock, control);
-        at += kBlock;
-    }
-    Channels reference(signal.frames());
-    std::copy(expected.left.begin(), expected.left.end(), reference.left.begin());
-    std::copy(expected.right.begin(), expected.right.end(), reference.right.begin());
-    const std::size_t count = differences(reference, actual);
+    const Channels actual = processedAlone(context.library, kSeed, withSlack(signal), kBlock, kControls);
+    const std::size_t count = differences(withSlack(expected), actual);
     return {count == 0, std::to_string(signal.frames()) + " frames in " + std::to_string(std::size(kControls)) +
                             " blocks from seeds " + std::to_string(drawn.left) + " and " + std::to_string(drawn.right) +
                             ": " + std::to_string(count) + " samples differ from the core"};
@@ -60,19 +58,8 @@ CaseResult runNonFiniteControl(CheckContext& context) {
     const float meant[kBlocks] = {0.9f, 0.9f, 0.9f, 0.9f, 0.2f, 0.2f, 0.7f};
     std::mt19937 random(12);
     const Channels input = material(kBlock * kBlocks, random, 1.0);
-    Channels withNonFinite(input.frames);
-    Channels twin(input.frames);
-    {
-        Rig rig(context.library, 71);
-        for (std::size_t block = 0; block < kBlocks; ++block) {
-            rig.run(input, withNonFinite, block * kBlock, kBlock, given[block]);
-        }
-    }
-    {
-        Rig rig(context.library, 71);
-        for (std::size_t block = 0; block < kBlocks; ++block)
-            rig.run(input, twin, block * kBlock, kBlock, meant[block]);
-    }
+    const Channels withNonFinite = processedAlone(context.library, 71, input, kBlock, given);
+    const Channels twin = processedAlone(context.library, 71, input, kBlock, meant);
     const std::size_t count = differences(twin, withNonFinite);
     const std::size_t bad = nonFinite(withNonFinite);
     return {count == 0 && bad == 0, "NaN, +inf and -inf in 3 of " + std::to_string(kBlocks) +

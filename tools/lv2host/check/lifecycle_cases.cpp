@@ -24,10 +24,8 @@ CaseResult runCycles(CheckContext& context) {
     std::size_t bad = 0;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         try {
-            Channels output(64);
-            Rig rig(context.library, static_cast<unsigned>(cycle + 1));
-            rig.run(input, output, 0, 64, cycle % 2 == 0 ? 0.9f : 0.1f);
-            bad += nonFinite(output);
+            const float control = cycle % 2 == 0 ? 0.9f : 0.1f;
+            bad += nonFinite(processedAlone(context.library, static_cast<unsigned>(cycle + 1), input, 64, control));
         } catch (const Lv2HostError&) {
             ++refused;
         }
@@ -58,10 +56,10 @@ CaseResult runReactivation(CheckContext& context) {
     Channels first(kFrames);
     Channels second(kFrames);
     Rig rig(context.library, 61);
-    for (std::size_t at = 0; at < kFrames; at += kBlock) rig.run(input, first, at, kBlock, 0.8f);
+    rig.runBlocks(input, first, kBlock, 0.8f);
     rig.instance().deactivate();
     rig.instance().activate();
-    for (std::size_t at = 0; at < kFrames; at += kBlock) rig.run(input, second, at, kBlock, 0.8f);
+    rig.runBlocks(input, second, kBlock, 0.8f);
     const std::size_t count = differences(first, second);
     return {count == 0, std::to_string(kFrames) + " frames before and after deactivate and activate: " +
                             std::to_string(count) + " samples differ"};

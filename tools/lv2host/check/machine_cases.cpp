@@ -7,6 +7,7 @@
 
 #include "check_case.h"
 #include "fpu_watch.h"
+#include "realtime_case.h"
 #include "realtime_monitor.h"
 #include "rig.h"
 
@@ -18,11 +19,9 @@ namespace rt = realtime_monitor;
 namespace fpu = check_support;
 
 CaseResult runRealtime(CheckContext& context) {
-    std::string reason;
-    if (!rt::available(reason)) return {true, "not measured: " + reason};
+    if (auto notMeasured = check_support::realtimeNotMeasured()) return *notMeasured;
     if (!rt::countsAreLive()) return {false, "the monitor does not see this thread's allocations"};
     std::mt19937 random(3);
-    constexpr std::uint32_t kLengths[] = {1u, 3u, 31u, 32u, 33u, 257u, 1024u, 4000u};
     const Channels input = material(6000, random, 1.0);
     Channels output(6000);
     const float controls[] = {0.9f, 0.1f, std::numeric_limits<float>::quiet_NaN(), 1.5f};
@@ -32,7 +31,7 @@ CaseResult runRealtime(CheckContext& context) {
     rt::resetCounts();
     {
         rt::WatchedScope watched;
-        for (std::uint32_t length : kLengths) {
+        for (std::uint32_t length : check_support::kRealtimeBlockLengths) {
             rig.run(input, output, start, length, controls[calls % 4]);
             rig.instance().run(0);
             calls += 6;  // four connections and two runs
@@ -40,10 +39,9 @@ CaseResult runRealtime(CheckContext& context) {
         }
     }
     const rt::Counts counts = rt::counts();
-    const bool ok = counts.heapCalls == 0 && counts.locks == 0;
-    return {ok, std::to_string(calls) + " connect_port and run calls over " + std::to_string(start) + " frames: " +
-                    std::to_string(counts.heapCalls) + " heap calls, " + std::to_string(counts.locks) + " lock calls" +
-                    (counts.firstCall ? std::string(" (first ") + counts.firstCall + ")" : "") + "; monitor live"};
+    return check_support::realtimeVerdict(
+        counts, std::to_string(calls) + " connect_port and run calls over " + std::to_string(start) + " frames",
+        "; monitor live");
 }
 
 // Every call under the default settings and under a host's flush-to-zero

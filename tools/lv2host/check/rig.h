@@ -5,16 +5,19 @@
 // start from the same noise; channels with room past their end, so that a
 // plug-in writing beyond its block is seen, not a broken heap.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "bit_comparison.h"
 #include "lv2_instance.h"
+#include "program_material.h"
 
 namespace lv2host::check {
 
@@ -59,22 +62,45 @@ public:
         run(input.left.data() + at, input.right.data() + at, output.left.data() + at, output.right.data() + at, frames,
             control);
     }
+    // All of the input from its start, in calls of `block` frames (the last
+    // one shorter where `block` does not divide it), the control at
+    // `control` throughout.
+    void runBlocks(const Channels& input, Channels& output, std::uint32_t block, float control) {
+        for (std::size_t at = 0; at < input.frames; at += block) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(block, input.frames - at));
+            run(input, output, at, frames, control);
+        }
+    }
+    // One call of `block` frames for each control value, from the input's
+    // start, call i with controls[i].
+    void runBlocks(const Channels& input, Channels& output, std::uint32_t block, std::span<const float> controls) {
+        std::size_t at = 0;
+        for (float control : controls) {
+            run(input, output, at, block, control);
+            at += block;
+        }
+    }
 
 private:
     std::unique_ptr<Lv2Instance> instance_;
     float control_ = 0.5f;
 };
 
-// Ordinary program material: random values within ±peak, a silent stretch
-// in every 1,024 frames.
+// What a rig made with `seed` gives for the input in blocks of `block`
+// frames, the control given as a value for every block or one per block.
+template <typename Controls>
+Channels processedAlone(const std::shared_ptr<const Lv2Library>& library, unsigned seed, const Channels& input,
+                        std::uint32_t block, const Controls& controls) {
+    Channels output(input.frames);
+    Rig rig(library, seed);
+    rig.runBlocks(input, output, block, controls);
+    return output;
+}
+
+// Ordinary program material (program_material.h).
 inline Channels material(std::size_t frames, std::mt19937& random, double peak) {
-    std::uniform_real_distribution<double> value(-peak, peak);
     Channels signal(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const bool silent = i % 1024 >= 900;
-        signal.left[i] = silent ? 0.0f : static_cast<float>(value(random));
-        signal.right[i] = silent ? 0.0f : static_cast<float>(value(random));
-    }
+    check_support::fillProgramMaterial(signal.left.data(), signal.right.data(), frames, random, peak);
     return signal;
 }
 

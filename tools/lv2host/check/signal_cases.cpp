@@ -61,13 +61,9 @@ CaseResult runPartition(CheckContext& context) {
     std::size_t count = 0;
     for (int round = 0; round < 4; ++round) {
         const Channels input = material(kFrames, random, 1.5);
-        Channels whole(kFrames);
         Channels parts(kFrames);
         const float control = 0.2f + 0.2f * static_cast<float>(round);
-        {
-            Rig one(context.library, 31);
-            one.run(input, whole, 0, kFrames, control);
-        }
+        const Channels whole = processedAlone(context.library, 31, input, kFrames, control);
         Rig many(context.library, 31);
         std::uniform_int_distribution<std::size_t> length(1, 700);
         for (std::size_t start = 0; start < kFrames; ++calls) {
@@ -89,33 +85,24 @@ CaseResult runInPlace(CheckContext& context) {
     constexpr std::uint32_t kBlock = 256;
     std::mt19937 random(8);
     const Channels input = material(kFrames, random, 1.2);
-    Channels separate(kFrames);
+    const Channels separate = processedAlone(context.library, 41, input, kBlock, 0.85f);
     Channels shared = input;
     {
-        Rig apart(context.library, 41);
-        for (std::size_t at = 0; at < kFrames; at += kBlock) apart.run(input, separate, at, kBlock, 0.85f);
-    }
-    {
         Rig together(context.library, 41);
-        for (std::size_t at = 0; at < kFrames; at += kBlock) together.run(shared, shared, at, kBlock, 0.85f);
+        together.runBlocks(shared, shared, kBlock, 0.85f);
     }
     const std::size_t inPlace = differences(separate, shared);
 
+    const Channels crossedReference = processedAlone(context.library, 42, input, kFrames, 0.7f);
     Channels crossedOut(kFrames);
     Channels crossed = input;
-    {
-        Rig apart(context.library, 42);
-        Channels reference(kFrames);
-        apart.run(input, reference, 0, kFrames, 0.7f);
-        separate = reference;
-    }
     {
         Rig crossing(context.library, 42);
         crossing.run(crossed.left.data(), crossed.right.data(), crossedOut.left.data(), crossed.left.data(), kFrames,
                      0.7f);
     }
     crossedOut.right = crossed.left;
-    const std::size_t crossedCount = differences(separate, crossedOut);
+    const std::size_t crossedCount = differences(crossedReference, crossedOut);
     return {inPlace == 0 && crossedCount == 0, std::to_string(kFrames) + " frames: " + std::to_string(inPlace) +
                                                    " samples differ in place, " + std::to_string(crossedCount) +
                                                    " with the left input also the right output"};
@@ -130,13 +117,9 @@ CaseResult runIsolation(CheckContext& context) {
     std::mt19937 random(17);
     const Channels input = material(kFrames, random, 1.2);
     const Channels other = material(kFrames, random, 0.3);
-    Channels alone(kFrames);
+    const Channels alone = processedAlone(context.library, 51, input, kBlock, 0.8f);
     Channels together(kFrames);
     Channels otherOut(kFrames);
-    {
-        Rig rig(context.library, 51);
-        for (std::size_t at = 0; at < kFrames; at += kBlock) rig.run(input, alone, at, kBlock, 0.8f);
-    }
     {
         Rig rig(context.library, 51);
         Rig neighbour(context.library, 52);
