@@ -25,6 +25,11 @@ CaseResult runRealtime(CheckContext& context) {
     const auto inputDouble = material<double>(8192, random, 1.0);
     Channels<double> outputDouble(8192);
     Rig rig(context.library, 9);
+    // A zero below proves nothing unless the monitor counts what the audio
+    // thread allocates.
+    bool live = false;
+    rig.audio().run([&] { live = rt::countsAreLive(); });
+    if (!live) return {false, "the monitor does not see the audio thread's allocations"};
     const int hooked = rt::attach(rig.instance().plugin().desc);
     rig.instance().setAuditHooks(&rt::startWatching, &rt::stopWatching);
     clap_param_info_t info{};
