@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "audio_file_error.h"
@@ -253,6 +254,21 @@ TEST(WavReaderRefuses, WhatIsNoWavItCanRead) {
                 << error.what();
         }
     }
+}
+
+// The descriptors this process holds open.
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST(WavReaderRefuses, AndClosesTheFileItRefused) {
+    TempDirectory dir;
+    writeText(dir.file("text.wav"), "these are not samples, just a long enough line of text\n");
+    const std::size_t before = openDescriptors();
+    EXPECT_THROW(WavReader reader(dir.file("text.wav")), audio_file::AudioFileError);
+    EXPECT_EQ(before, openDescriptors());
 }
 
 }  // namespace

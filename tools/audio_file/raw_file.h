@@ -1,38 +1,19 @@
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "audio_backend.h"
+#include "stored_frames_reader.h"
 
 namespace tavelmorine::audio_file {
 
 // Headerless interleaved stereo, little-endian: left, right, left, right...
 // in 32-bit or 64-bit floats, as the caller says; nothing in the file tells.
 // Read at kRawSampleRate.
-class RawReader final : public InterleavedReader {
+class RawReader final : public StoredFramesReader {
 public:
     RawReader(const std::string& path, SampleEncoding encoding);  // throws AudioFileError
-    ~RawReader() override;
-    RawReader(const RawReader&) = delete;
-    RawReader& operator=(const RawReader&) = delete;
-
-    const AudioFileInfo& info() const noexcept override { return info_; }
-    std::size_t readFrames(float* interleaved, std::size_t frames) override;
-    std::size_t readFrames(double* interleaved, std::size_t frames) override;
-
-private:
-    template <typename Sample>
-    std::size_t readAs(Sample* interleaved, std::size_t frames);
-
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    SampleEncoding encoding_;
-    AudioFileInfo info_;
-    std::int64_t framesLeft_ = 0;
-    std::vector<unsigned char> bytes_;
 };
 
 // Headerless interleaved floats into an open file descriptor, stored exactly

@@ -1,13 +1,13 @@
 #include "wav_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "audio_file_error.h"
 #include "descriptor_output.h"
+#include "little_endian.h"
 
 namespace tavelmorine::audio_file {
 namespace {
@@ -24,28 +24,6 @@ constexpr std::uint32_t kDs64Size = 28;
 constexpr std::size_t kFmtPcmSize = 16;
 constexpr std::size_t kFmtFloatSize = 18;
 
-// 64-bit file positions: long is 32 bits on Windows.
-std::int64_t tell(std::FILE* file) {
-#if defined(_WIN32)
-    return _ftelli64(file);
-#else
-    return ftello(file);
-#endif
-}
-bool seek(std::FILE* file, std::int64_t offset, int whence) {
-#if defined(_WIN32)
-    return _fseeki64(file, offset, whence) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), whence) == 0;
-#endif
-}
-
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 void put16(std::vector<unsigned char>& out, std::uint32_t value) {
     out.push_back(static_cast<unsigned char>(value & 0xFF));
     out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
@@ -58,22 +36,8 @@ void put64(std::vector<unsigned char>& out, std::uint64_t value) {
     put32(out, static_cast<std::uint32_t>(value));
     put32(out, static_cast<std::uint32_t>(value >> 32));
 }
-std::uint64_t le64(const unsigned char* p) { return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32); }
 void putTag(std::vector<unsigned char>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
-}
-
-// Integers as libsndfile scales them: exact for up to 24 bits, one rounding
-// to float for 32-bit samples.
-template <typename Sample>
-Sample scaled(std::int32_t value, int bits) {
-    return static_cast<Sample>(static_cast<double>(value) * std::ldexp(1.0, 1 - bits));
-}
-
-std::int32_t signExtend24(const unsigned char* p) {
-    const std::uint32_t raw = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                              (static_cast<std::uint32_t>(p[2]) << 16);
-    return static_cast<std::int32_t>(raw << 8) >> 8;
 }
 
 // Nearest step of a bits-wide integer, NaN as silence, beyond full scale clipped.
@@ -84,37 +48,36 @@ std::int64_t quantise(double value, int bits) {
     return static_cast<std::int64_t>(std::clamp(step, -top, top - 1.0));
 }
 
-
 }  // namespace
 
-WavReader::WavReader(const std::string& path) : path_(path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw AudioFileError(path + ": cannot open audio file: " + std::strerror(errno));
-
+WavReader::WavReader(const std::string& path) : StoredFramesReader(path) {
+    std::FILE* const in = file();
     unsigned char riff[12];
-    if (std::fread(riff, 1, sizeof riff, file_) != sizeof riff) refuse("shorter than a WAV header");
+    if (std::fread(riff, 1, sizeof riff, in) != sizeof riff) refuse("shorter than a WAV header");
     const bool rf64 = std::memcmp(riff, "RF64", 4) == 0;
     if ((!rf64 && std::memcmp(riff, "RIFF", 4) != 0) || std::memcmp(riff + 8, "WAVE", 4) != 0)
         refuse("not a RIFF/WAVE file");
 
     bool haveFormat = false;
+    StoredSample stored = StoredSample::pcm16;
+    std::size_t bytesPerFrame = 0;
     std::uint64_t ds64DataBytes = 0;
     for (;;) {
         unsigned char chunk[8];
-        if (std::fread(chunk, 1, sizeof chunk, file_) != sizeof chunk) refuse("no data chunk");
+        if (std::fread(chunk, 1, sizeof chunk, in) != sizeof chunk) refuse("no data chunk");
         const std::uint32_t size = le32(chunk + 4);
         if (rf64 && std::memcmp(chunk, "ds64", 4) == 0) {
             if (size < 24 || size > 0xFFFF) refuse("a ds64 chunk of " + std::to_string(size) + " bytes");
             unsigned char ds64[24];
-            if (std::fread(ds64, 1, sizeof ds64, file_) != sizeof ds64) refuse("a cut-off ds64 chunk");
+            if (std::fread(ds64, 1, sizeof ds64, in) != sizeof ds64) refuse("a cut-off ds64 chunk");
             ds64DataBytes = le64(ds64 + 8);
             const std::uint32_t rest = size - 24 + (size & 1u);
-            if (!seek(file_, rest, SEEK_CUR)) refuse("a cut-off ds64 chunk");
+            if (!seekFile(in, rest, SEEK_CUR)) refuse("a cut-off ds64 chunk");
         } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < kFmtPcmSize || size > 256) refuse("a format chunk of " + std::to_string(size) + " bytes");
             unsigned char fmt[256];
             const std::size_t padded = size + (size & 1u);
-            if (std::fread(fmt, 1, padded, file_) != padded) refuse("a cut-off format chunk");
+            if (std::fread(fmt, 1, padded, in) != padded) refuse("a cut-off format chunk");
             std::uint16_t tag = le16(fmt);
             const int channels = le16(fmt + 2);
             const std::uint32_t rate = le32(fmt + 4);
@@ -127,105 +90,51 @@ WavReader::WavReader(const std::string& path) : path_(path) {
                 tag = le16(fmt + 24);
             }
             if (tag == kFormatPcm && bits == 8)
-                encoding_ = Encoding::unsignedPcm8;
+                stored = StoredSample::unsignedPcm8;
             else if (tag == kFormatPcm && bits == 16)
-                encoding_ = Encoding::pcm16;
+                stored = StoredSample::pcm16;
             else if (tag == kFormatPcm && bits == 24)
-                encoding_ = Encoding::pcm24;
+                stored = StoredSample::pcm24;
             else if (tag == kFormatPcm && bits == 32)
-                encoding_ = Encoding::pcm32;
+                stored = StoredSample::pcm32;
             else if (tag == kFormatFloat && bits == 32)
-                encoding_ = Encoding::float32;
+                stored = StoredSample::float32;
             else if (tag == kFormatFloat && bits == 64)
-                encoding_ = Encoding::float64;
+                stored = StoredSample::float64;
             else
                 refuse("format tag " + std::to_string(tag) + " with " + std::to_string(bits) + "-bit samples");
             if (channels < 1) refuse("no channels");
             if (rate < 1 || rate > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
                 refuse("a sample rate of " + std::to_string(rate));
             }
-            bytesPerFrame_ = static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8);
-            if (blockAlign != bytesPerFrame_) refuse("frames of " + std::to_string(blockAlign) + " bytes");
-            info_.channels = channels;
-            info_.sampleRate = static_cast<int>(rate);
+            bytesPerFrame = static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8);
+            if (blockAlign != bytesPerFrame) refuse("frames of " + std::to_string(blockAlign) + " bytes");
             const char* kind = tag == kFormatFloat ? "-bit float" : "-bit integer";
-            info_.formatName = "WAV, " + std::to_string(bits) + kind;
+            setFormat(channels, static_cast<int>(rate), "WAV, " + std::to_string(bits) + kind);
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) refuse("data before the format chunk");
             // A data chunk that states too large a size ends with the file. One
             // that states none holds nothing, as libsndfile reads it too, even
             // when other chunks (or a stopped recorder's samples) follow.
-            const std::int64_t start = tell(file_);
-            const std::int64_t end = seek(file_, 0, SEEK_END) ? tell(file_) : -1;
-            if (start < 0 || end < 0 || !seek(file_, start, SEEK_SET)) refuse("a file that cannot be searched");
+            const std::int64_t start = filePosition(in);
+            const std::int64_t end = seekFile(in, 0, SEEK_END) ? filePosition(in) : -1;
+            if (start < 0 || end < 0 || !seekFile(in, start, SEEK_SET)) refuse("a file that cannot be searched");
             const std::uint64_t available = end > start ? static_cast<std::uint64_t>(end - start) : 0;
             const std::uint64_t declared = rf64 && size == kSizeInDs64 ? ds64DataBytes : size;
             const std::uint64_t stated = std::min<std::uint64_t>(declared, available);
-            framesLeft_ = static_cast<std::int64_t>(stated / bytesPerFrame_);
-            info_.frames = framesLeft_;
+            startFrames(stored, static_cast<std::int64_t>(stated / bytesPerFrame));
             return;
         } else {
-            if (!seek(file_, static_cast<std::int64_t>(size) + (size & 1u), SEEK_CUR)) refuse("a cut-off chunk");
+            if (!seekFile(in, static_cast<std::int64_t>(size) + (size & 1u), SEEK_CUR)) refuse("a cut-off chunk");
         }
     }
-}
-
-WavReader::~WavReader() {
-    if (file_) std::fclose(file_);
 }
 
 void WavReader::refuse(const std::string& reason) const {
-    throw AudioFileError(path_ + ": not an audio file this tool can read (" + reason +
+    throw AudioFileError(path() + ": not an audio file this tool can read (" + reason +
                          "); this build reads WAV files: 8/16/24/32-bit integer or 32/64-bit float");
 }
-
-template <typename Sample>
-std::size_t WavReader::readAs(Sample* interleaved, std::size_t frames) {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::int64_t>(framesLeft_, static_cast<std::int64_t>(frames)));
-    if (wanted == 0) return 0;
-    bytes_.resize(wanted * bytesPerFrame_);
-    const std::size_t got = std::fread(bytes_.data(), bytesPerFrame_, wanted, file_);
-    if (got != wanted) throw AudioFileError(path_ + ": read failed: the file ends early or cannot be read");
-    framesLeft_ -= static_cast<std::int64_t>(got);
-    const std::size_t samples = got * static_cast<std::size_t>(info_.channels);
-    const unsigned char* p = bytes_.data();
-    for (std::size_t i = 0; i < samples; ++i) {
-        switch (encoding_) {
-            case Encoding::unsignedPcm8:
-                interleaved[i] = scaled<Sample>(static_cast<int>(p[i]) - 128, 8);
-                break;
-            case Encoding::pcm16:
-                interleaved[i] = scaled<Sample>(static_cast<std::int16_t>(le16(p + 2 * i)), 16);
-                break;
-            case Encoding::pcm24:
-                interleaved[i] = scaled<Sample>(signExtend24(p + 3 * i), 24);
-                break;
-            case Encoding::pcm32:
-                interleaved[i] = scaled<Sample>(static_cast<std::int32_t>(le32(p + 4 * i)), 32);
-                break;
-            case Encoding::float32: {
-                const std::uint32_t raw = le32(p + 4 * i);
-                float value;
-                std::memcpy(&value, &raw, sizeof value);
-                interleaved[i] = static_cast<Sample>(value);
-                break;
-            }
-            case Encoding::float64: {
-                const std::uint64_t raw = le32(p + 8 * i) | (static_cast<std::uint64_t>(le32(p + 8 * i + 4)) << 32);
-                double value;
-                std::memcpy(&value, &raw, sizeof value);
-                interleaved[i] = static_cast<Sample>(value);
-                break;
-            }
-        }
-    }
-    return got;
-}
-
-std::size_t WavReader::readFrames(float* interleaved, std::size_t frames) { return readAs(interleaved, frames); }
-std::size_t WavReader::readFrames(double* interleaved, std::size_t frames) { return readAs(interleaved, frames); }
 
 bool WavWriter::canWrite(SampleEncoding encoding) noexcept { return bytesPerSample(encoding) != 0; }
 

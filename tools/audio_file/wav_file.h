@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "audio_backend.h"
+#include "stored_frames_reader.h"
 
 namespace tavelmorine::audio_file {
 
@@ -14,30 +14,12 @@ namespace tavelmorine::audio_file {
 // count and rate. Samples come out as libsndfile gives them: integers divided
 // by 2^(bits-1), floats as stored (rounded once when a double file is read as
 // float).
-class WavReader final : public InterleavedReader {
+class WavReader final : public StoredFramesReader {
 public:
     explicit WavReader(const std::string& path);  // throws AudioFileError
-    ~WavReader() override;
-    WavReader(const WavReader&) = delete;
-    WavReader& operator=(const WavReader&) = delete;
-
-    const AudioFileInfo& info() const noexcept override { return info_; }
-    std::size_t readFrames(float* interleaved, std::size_t frames) override;
-    std::size_t readFrames(double* interleaved, std::size_t frames) override;
 
 private:
-    enum class Encoding { unsignedPcm8, pcm16, pcm24, pcm32, float32, float64 };
-    template <typename Sample>
-    std::size_t readAs(Sample* interleaved, std::size_t frames);
     [[noreturn]] void refuse(const std::string& reason) const;
-
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    AudioFileInfo info_;
-    Encoding encoding_ = Encoding::pcm16;
-    std::size_t bytesPerFrame_ = 0;
-    std::int64_t framesLeft_ = 0;
-    std::vector<unsigned char> bytes_;
 };
 
 // Our own WAV writer into an open file descriptor: PCM 16/24/32-bit (scaled by

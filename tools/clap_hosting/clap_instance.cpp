@@ -23,6 +23,25 @@ auto audited(ClapInstance::AuditHook enter, ClapInstance::AuditHook leave, Call 
     }
 }
 
+// Active and processing, the two nested states, are entered and left alike:
+// entered when the plug-in's call answers true, left by a call that cannot
+// refuse; the host's record follows each change.
+template <typename Call>
+bool enter(bool& state, HostRecord& host, InstancePhase phase, Call call) {
+    if (state) return true;
+    state = call();
+    if (state) host.setPhase(phase);
+    return state;
+}
+
+template <typename Call>
+void leave(bool& state, HostRecord& host, InstancePhase phase, Call call) {
+    if (!state) return;
+    call();
+    state = false;
+    host.setPhase(phase);
+}
+
 }  // namespace
 
 ClapInstance::ClapInstance(std::shared_ptr<ClapLibrary> library, const std::string& pluginId)
@@ -69,36 +88,27 @@ void ClapInstance::requireAudioThread(const char* what) const {
 
 bool ClapInstance::activate(double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames) {
     requireMainThread("host: activate off the main thread");
-    if (active_) return true;
-    active_ = plugin_->activate(plugin_, sampleRate, minFrames, maxFrames);
-    if (active_) host_->setPhase(InstancePhase::active);
-    return active_;
+    return enter(active_, *host_, InstancePhase::active,
+                 [&] { return plugin_->activate(plugin_, sampleRate, minFrames, maxFrames); });
 }
 
 void ClapInstance::deactivate() {
     requireMainThread("host: deactivate off the main thread");
-    if (!active_) return;
-    if (processing_) host_->noteViolation("host: deactivate while processing");
-    plugin_->deactivate(plugin_);
-    active_ = false;
-    host_->setPhase(InstancePhase::initialised);
+    leave(active_, *host_, InstancePhase::initialised, [&] {
+        if (processing_) host_->noteViolation("host: deactivate while processing");
+        plugin_->deactivate(plugin_);
+    });
 }
 
 bool ClapInstance::startProcessing() {
     HostRecord::AudioCallScope scope(*host_);
     if (!active_) host_->noteViolation("host: start_processing while inactive");
-    if (processing_) return true;
-    processing_ = plugin_->start_processing(plugin_);
-    if (processing_) host_->setPhase(InstancePhase::processing);
-    return processing_;
+    return enter(processing_, *host_, InstancePhase::processing, [&] { return plugin_->start_processing(plugin_); });
 }
 
 void ClapInstance::stopProcessing() {
     HostRecord::AudioCallScope scope(*host_);
-    if (!processing_) return;
-    plugin_->stop_processing(plugin_);
-    processing_ = false;
-    host_->setPhase(InstancePhase::active);
+    leave(processing_, *host_, InstancePhase::active, [&] { plugin_->stop_processing(plugin_); });
 }
 
 void ClapInstance::reset() {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "clap_host_error.h"
+#include "plugin_module.h"
 #if defined(TAVELMORINE_CLAP_HOSTS_MACHO)
 #include "macho_loader.h"
 #endif
@@ -11,7 +12,6 @@
 namespace claphost {
 
 ClapLibrary::ClapLibrary(const std::string& path) : path_(path) {
-    std::error_code error;
 #if defined(TAVELMORINE_CLAP_HOSTS_MACHO)
     // A macOS bundle is a directory; the loader reads it and its executable.
     if (machoIsImagePath(path.c_str())) {
@@ -21,12 +21,9 @@ ClapLibrary::ClapLibrary(const std::string& path) : path_(path) {
     }
 #endif
     if (image_ == nullptr) {
-        if (!std::filesystem::is_regular_file(path, error)) throw ClapHostError("Plug-in file not found: " + path);
-        std::string reason;
-        module_ = module_loading::LoadedModule::open(path, reason);
-        if (module_ == nullptr) {
-            throw ClapHostError(path + " is not a CLAP plug-in: it cannot be loaded as a library (" + reason + ")");
-        }
+        std::string problem;
+        module_ = module_loading::openPluginModule(path, "a CLAP plug-in", problem);
+        if (module_ == nullptr) throw ClapHostError(problem);
     }
     // The entry is a data object: the symbol's address is the record.
     entry_ = static_cast<const clap_plugin_entry_t*>(findExport("clap_entry"));

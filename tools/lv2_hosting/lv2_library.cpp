@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "lv2_host_error.h"
+#include "plugin_module.h"
 
 namespace lv2host {
 
@@ -51,12 +52,9 @@ Lv2Library::Lv2Library(const std::string& path) {
         binaryPath_ = path;
         bundlePath_ = withSeparator(fs::path(path).parent_path());
     }
-    if (!fs::is_regular_file(binaryPath_, error)) throw Lv2HostError("Plug-in file not found: " + binaryPath_);
-    std::string reason;
-    module_ = module_loading::LoadedModule::open(binaryPath_, reason);
-    if (module_ == nullptr) {
-        throw Lv2HostError(binaryPath_ + " is not an LV2 plug-in: it cannot be loaded as a library (" + reason + ")");
-    }
+    std::string problem;
+    module_ = module_loading::openPluginModule(binaryPath_, "an LV2 plug-in", problem);
+    if (module_ == nullptr) throw Lv2HostError(problem);
     entry_ = reinterpret_cast<LV2_Descriptor_Function>(module_->findSymbol("lv2_descriptor"));
     if (entry_ == nullptr) throw Lv2HostError(binaryPath_ + " is not an LV2 plug-in: it exports no lv2_descriptor");
 }

@@ -14,9 +14,6 @@ namespace vsthost {
 class PluginLibrary {
 public:
     explicit PluginLibrary(const std::string& path);
-    ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     const std::string& path() const { return path_; }
     // The exported name the entry point was found under.
