@@ -28,6 +28,6 @@ struct CheckCase {
 // Every case, in the order they run.
 const std::vector<const CheckCase*>& checkCases();
 
-inline CaseResult passIf(bool passed, std::string figures) { return CaseResult{passed, std::move(figures)}; }
+using check_support::passIf;
 
 }  // namespace auhost::check

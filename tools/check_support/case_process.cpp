@@ -58,6 +58,21 @@ CaseResult endedByItself(unsigned long status) {
                                  " before answering" + lastCallTail()};
 }
 
+// What ended a child, as the system numbers it and in words.
+struct NamedEnd {
+    unsigned long code;
+    const char* name;
+};
+
+// " (name)" for the ends in `names`, nothing for others.
+template <std::size_t count>
+std::string nameInBrackets(unsigned long code, const NamedEnd (&names)[count]) {
+    for (const NamedEnd& end : names) {
+        if (end.code == code) return std::string(" (") + end.name + ")";
+    }
+    return {};
+}
+
 }  // namespace
 
 CaseResult runCaseHere(const std::function<CaseResult()>& run) {
@@ -72,24 +87,22 @@ CaseResult runCaseHere(const std::function<CaseResult()>& run) {
 
 namespace {
 
+constexpr NamedEnd kExceptions[] = {
+    {EXCEPTION_ACCESS_VIOLATION, "access violation"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, "illegal instruction"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, "integer division by zero"},
+    {EXCEPTION_STACK_OVERFLOW, "stack overflow"},
+    {EXCEPTION_BREAKPOINT, "breakpoint"},
+    {EXCEPTION_PRIV_INSTRUCTION, "privileged instruction"},
+    {EXCEPTION_IN_PAGE_ERROR, "in-page error"},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, "misaligned data"},
+    {0xC0000409, "stack buffer overrun or fail-fast"},
+};
+
 std::string exceptionWords(DWORD code) {
-    const char* name = nullptr;
-    switch (code) {
-        case EXCEPTION_ACCESS_VIOLATION: name = "access violation"; break;
-        case EXCEPTION_ILLEGAL_INSTRUCTION: name = "illegal instruction"; break;
-        case EXCEPTION_INT_DIVIDE_BY_ZERO: name = "integer division by zero"; break;
-        case EXCEPTION_STACK_OVERFLOW: name = "stack overflow"; break;
-        case EXCEPTION_BREAKPOINT: name = "breakpoint"; break;
-        case EXCEPTION_PRIV_INSTRUCTION: name = "privileged instruction"; break;
-        case EXCEPTION_IN_PAGE_ERROR: name = "in-page error"; break;
-        case EXCEPTION_DATATYPE_MISALIGNMENT: name = "misaligned data"; break;
-        case 0xC0000409: name = "stack buffer overrun or fail-fast"; break;
-        default: break;
-    }
-    char text[96];
-    std::snprintf(text, sizeof text, "exception 0x%08lX%s%s%s", static_cast<unsigned long>(code),
-                  name != nullptr ? " (" : "", name != nullptr ? name : "", name != nullptr ? ")" : "");
-    return text;
+    char text[32];
+    std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(code));
+    return text + nameInBrackets(code, kExceptions);
 }
 
 std::wstring wide(std::string_view text) {
@@ -196,21 +209,13 @@ void writeAll(int fd, const std::string& message) {
     }
 }
 
+constexpr NamedEnd kSignals[] = {
+    {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},
+    {SIGTRAP, "SIGTRAP"}, {SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"}, {SIGPIPE, "SIGPIPE"},
+};
+
 std::string signalWords(int signal) {
-    const char* name = nullptr;
-    switch (signal) {
-        case SIGSEGV: name = "SIGSEGV"; break;
-        case SIGABRT: name = "SIGABRT"; break;
-        case SIGBUS: name = "SIGBUS"; break;
-        case SIGFPE: name = "SIGFPE"; break;
-        case SIGILL: name = "SIGILL"; break;
-        case SIGTRAP: name = "SIGTRAP"; break;
-        case SIGKILL: name = "SIGKILL"; break;
-        case SIGTERM: name = "SIGTERM"; break;
-        case SIGPIPE: name = "SIGPIPE"; break;
-        default: break;
-    }
-    return "signal " + std::to_string(signal) + (name != nullptr ? std::string(" (") + name + ")" : std::string());
+    return "signal " + std::to_string(signal) + nameInBrackets(static_cast<unsigned long>(signal), kSignals);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace check_support {
 
@@ -12,6 +13,17 @@ struct CaseResult {
     bool passed = false;
     std::string figures;
 };
+
+// Passed when `condition` holds, failed otherwise.
+inline CaseResult passIf(bool condition, std::string figures) { return CaseResult{condition, std::move(figures)}; }
+
+// The end of figures that name the first thing that went wrong:
+// "; first: " and its words, or nothing when there is none (an empty text,
+// a null name).
+inline std::string firstNote(const std::string& first) { return first.empty() ? std::string() : "; first: " + first; }
+inline std::string firstNote(const char* first) {
+    return first == nullptr ? std::string() : std::string("; first: ") + first;
+}
 
 // A named case as the runner sees it, whatever the checker.
 struct RunnableCase {

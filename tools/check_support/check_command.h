@@ -61,4 +61,18 @@ std::vector<RunnableCase> runnableCases(const CaseTable& table, Context& context
     return cases;
 }
 
+// A checker's "check" command from its words to its exit status: parses
+// them (the file named `pathName`; "--quick" where `takesQuick`) and runs the
+// cases of `table` as runCheckCommand does, against one context they share,
+// which `open(context, line)` fills in, loading the file, before any case
+// runs; it answers the file it checks.
+template <typename Context, typename CaseTable, typename Open>
+int runCheckProgram(std::span<const std::string> arguments, std::string_view pathName, const CaseTable& table,
+                    Open open, bool takesQuick = false) {
+    const CheckCommandLine line = parseCheckCommandLine(arguments, pathName, takesQuick);
+    Context context;
+    const std::vector<RunnableCase> cases = runnableCases(table, context);
+    return runCheckCommand(cases, line, [&] { return open(context, line); });
+}
+
 }  // namespace check_support

@@ -21,8 +21,6 @@ constexpr const CheckCase* kCases[] = {
 
 std::span<const CheckCase* const> checkCases() { return kCases; }
 
-CaseResult passIf(bool condition, std::string figures) { return CaseResult{condition, std::move(figures)}; }
-
 bool Findings::expect(bool ok, std::string_view what) {
     return expectThat(ok, [what] { return std::string(what); });
 }

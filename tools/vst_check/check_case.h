@@ -42,7 +42,7 @@ struct CheckCase {
 std::span<const CheckCase* const> checkCases();
 
 // "passed"/"failed" results with figures.
-CaseResult passIf(bool condition, std::string figures);
+using check_support::passIf;
 
 // Expectations counted one by one, for cases that hold many; the first one
 // that fails is kept in words.

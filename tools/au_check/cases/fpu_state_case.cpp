@@ -45,8 +45,8 @@ CaseResult runFpuState(CheckContext& context) {
     }
     check_support::restoreFpuControl(original);
     char figures[400];
-    std::snprintf(figures, sizeof figures, "%d calls (default and FTZ+DAZ host settings), %d changed the controls%s%s",
-                  calls, changed, first.empty() ? "" : "; first: ", first.c_str());
+    std::snprintf(figures, sizeof figures, "%d calls (default and FTZ+DAZ host settings), %d changed the controls%s",
+                  calls, changed, check_support::firstNote(first).c_str());
     return passIf(changed == 0, figures);
 }
 

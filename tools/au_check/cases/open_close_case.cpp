@@ -53,9 +53,8 @@ CaseResult runOpenClose(CheckContext& context) {
     for (auto& driven : together) note("close beside others", driven->unit().close());
     char figures[300];
     std::snprintf(figures, sizeof figures,
-                  "%d opens and closes, %d initialize cycles, %d instances at once: %d calls, %d refused%s%s",
-                  kOpenCycles, kInitializeCycles, kTogether, calls, refused, first.empty() ? "" : "; first: ",
-                  first.c_str());
+                  "%d opens and closes, %d initialize cycles, %d instances at once: %d calls, %d refused%s",
+                  kOpenCycles, kInitializeCycles, kTogether, calls, refused, check_support::firstNote(first).c_str());
     return passIf(refused == 0, figures);
 }
 

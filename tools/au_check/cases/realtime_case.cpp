@@ -47,11 +47,11 @@ CaseResult runRealtime(CheckContext& context) {
     realtime_monitor::resetCounts();
     char figures[300];
     std::snprintf(figures, sizeof figures,
-                  "%lu frames in %d renders (%d refused): %llu heap calls, %llu lock calls inside render%s%s; monitor "
+                  "%lu frames in %d renders (%d refused): %llu heap calls, %llu lock calls inside render%s; monitor "
                   "%s",
                   frames, renders, refused, static_cast<unsigned long long>(counts.heapCalls),
-                  static_cast<unsigned long long>(counts.locks), counts.firstCall ? "; first: " : "",
-                  counts.firstCall ? counts.firstCall : "", live ? "live" : "NOT counting");
+                  static_cast<unsigned long long>(counts.locks), check_support::firstNote(counts.firstCall).c_str(),
+                  live ? "live" : "NOT counting");
     return passIf(live && refused == 0 && counts.heapCalls == 0 && counts.locks == 0, figures);
 }
 

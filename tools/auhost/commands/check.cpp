@@ -18,19 +18,19 @@ namespace auhost {
 
 namespace {
 
-int runCheck(const tavelmorine::command_line::Invocation& invocation) {
-    const auto line = check_support::parseCheckCommandLine(invocation.arguments, "COMPONENT");
-    check::CheckContext context;
+std::string openComponent(check::CheckContext& context, const check_support::CheckCommandLine& line) {
     context.componentPath = line.path;
     context.machO = machoIsImagePath(context.componentPath.c_str()) != 0;
-    const auto cases = check_support::runnableCases(check::checkCases(), context);
-    return check_support::runCheckCommand(cases, line, [&] {
-        const HostedComponent hosted = hostedComponent();
-        std::string error;
-        context.component = LoadedComponent::load(context.componentPath, hosted.entryName, hosted.description, error);
-        if (!context.component) throw tavelmorine::command_line::CommandError(error);
-        return line.path;
-    });
+    const HostedComponent hosted = hostedComponent();
+    std::string error;
+    context.component = LoadedComponent::load(context.componentPath, hosted.entryName, hosted.description, error);
+    if (!context.component) throw tavelmorine::command_line::CommandError(error);
+    return line.path;
+}
+
+int runCheck(const tavelmorine::command_line::Invocation& invocation) {
+    return check_support::runCheckProgram<check::CheckContext>(invocation.arguments, "COMPONENT", check::checkCases(),
+                                                               &openComponent);
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{

@@ -14,18 +14,18 @@ namespace claphost {
 
 namespace {
 
-int runCheck(const tavelmorine::command_line::Invocation& invocation) {
-    const auto line = check_support::parseCheckCommandLine(invocation.arguments, "PLUGIN");
-    check::CheckContext context;
+std::string openPlugin(check::CheckContext& context, const check_support::CheckCommandLine& line) {
     context.pluginPath = line.path;
-    const auto cases = check_support::runnableCases(check::checkCases(), context);
-    return check_support::runCheckCommand(cases, line, [&] {
-        context.library = std::make_shared<ClapLibrary>(context.pluginPath);
-        // The cases seed instances with this process's srand; a macOS build
-        // must draw from the same C library, as it does in a Mac host.
-        context.library->shareHostRand();
-        return line.path;
-    });
+    context.library = std::make_shared<ClapLibrary>(context.pluginPath);
+    // The cases seed instances with this process's srand; a macOS build
+    // must draw from the same C library, as it does in a Mac host.
+    context.library->shareHostRand();
+    return line.path;
+}
+
+int runCheck(const tavelmorine::command_line::Invocation& invocation) {
+    return check_support::runCheckProgram<check::CheckContext>(invocation.arguments, "PLUGIN", check::checkCases(),
+                                                               &openPlugin);
 }
 
 const tavelmorine::command_line::CommandRegistration kCheck{{

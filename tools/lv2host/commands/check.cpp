@@ -21,16 +21,16 @@ namespace command_line = tavelmorine::command_line;
 
 void noteCall(const char* name) { check_support::noteLastCall(name); }
 
-int runCheck(const command_line::Invocation& invocation) {
-    const auto line = check_support::parseCheckCommandLine(invocation.arguments, "PLUGIN");
-    check::CheckContext context;
+std::string openPlugin(check::CheckContext& context, const check_support::CheckCommandLine& line) {
     context.pluginPath = line.path;
-    const auto cases = check_support::runnableCases(check::checkCases(), context);
-    return check_support::runCheckCommand(cases, line, [&] {
-        context.library = std::make_shared<Lv2Library>(context.pluginPath);
-        Lv2Instance::observeCalls(&noteCall);
-        return context.library->binaryPath();
-    });
+    context.library = std::make_shared<Lv2Library>(context.pluginPath);
+    Lv2Instance::observeCalls(&noteCall);
+    return context.library->binaryPath();
+}
+
+int runCheck(const command_line::Invocation& invocation) {
+    return check_support::runCheckProgram<check::CheckContext>(invocation.arguments, "PLUGIN", check::checkCases(),
+                                                               &openPlugin);
 }
 
 const command_line::CommandRegistration kCheck{

@@ -23,11 +23,11 @@ CaseResult runCallingConvention(CheckContext& context) {
     char figures[400];
     std::snprintf(figures, sizeof figures,
                   "%llu calls into the plug-in, %llu moved the stack; %llu host callback calls, %llu arrived "
-                  "unbalanced%s%s",
+                  "unbalanced%s",
                   static_cast<unsigned long long>(audit.calls), static_cast<unsigned long long>(audit.stackMismatches),
                   static_cast<unsigned long long>(audit.hostCalls),
                   static_cast<unsigned long long>(audit.hostCallDepthMismatches),
-                  audit.firstStackMismatch.empty() ? "" : "; first: ", audit.firstStackMismatch.c_str());
+                  check_support::firstNote(audit.firstStackMismatch).c_str());
     return passIf(
         audit.stackMismatches == 0 && audit.hostCallDepthMismatches == 0 && audit.calls > 0 && audit.hostCalls > 0,
         figures);

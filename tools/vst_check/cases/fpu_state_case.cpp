@@ -23,9 +23,9 @@ CaseResult runFpuState(CheckContext& context) {
     const AuditFigures audit = auditFigures();
     char figures[400];
     std::snprintf(figures, sizeof figures,
-                  "%llu calls (default and FTZ+DAZ host settings), %llu changed the controls%s%s",
+                  "%llu calls (default and FTZ+DAZ host settings), %llu changed the controls%s",
                   static_cast<unsigned long long>(audit.calls), static_cast<unsigned long long>(audit.fpuChanges),
-                  audit.firstFpuChange.empty() ? "" : "; first: ", audit.firstFpuChange.c_str());
+                  check_support::firstNote(audit.firstFpuChange).c_str());
     return passIf(audit.fpuChanges == 0 && audit.calls > 0, figures);
 }
 

@@ -16,11 +16,11 @@ CaseResult runGridCase(CheckContext& context) {
     char figures[512];
     std::snprintf(figures, sizeof figures,
                   "%llu combinations, %llu frames; non-finite %llu, subnormal %llu, past the frame count %llu, "
-                  "lasting NaN %llu%s%s",
+                  "lasting NaN %llu%s",
                   static_cast<unsigned long long>(report.combinations), static_cast<unsigned long long>(report.frames),
                   static_cast<unsigned long long>(report.nonFinite), static_cast<unsigned long long>(report.subnormal),
                   static_cast<unsigned long long>(report.overruns), static_cast<unsigned long long>(report.lastingNaN),
-                  report.firstProblem.empty() ? "" : "; first: ", report.firstProblem.c_str());
+                  check_support::firstNote(report.firstProblem).c_str());
     const bool clean = report.nonFinite == 0 && report.subnormal == 0 && report.overruns == 0 && report.lastingNaN == 0;
     return passIf(clean && report.combinations > 0, figures);
 }

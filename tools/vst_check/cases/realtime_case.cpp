@@ -30,11 +30,11 @@ CaseResult runRealtime(CheckContext& context) {
     char figures[400];
     std::snprintf(figures, sizeof figures,
                   "%llu frames in %llu combinations: %llu heap calls, %llu lock calls, %llu host calls inside "
-                  "process%s%s; monitor %s",
+                  "process%s; monitor %s",
                   static_cast<unsigned long long>(grid.frames), static_cast<unsigned long long>(grid.combinations),
                   static_cast<unsigned long long>(counts.heapCalls), static_cast<unsigned long long>(counts.locks),
-                  static_cast<unsigned long long>(audit.hostCallsInProcess), counts.firstCall ? "; first: " : "",
-                  counts.firstCall ? counts.firstCall : "", monitor.c_str());
+                  static_cast<unsigned long long>(audit.hostCallsInProcess),
+                  check_support::firstNote(counts.firstCall).c_str(), monitor.c_str());
     return passIf(
         live && counts.heapCalls == 0 && counts.locks == 0 && audit.hostCallsInProcess == 0 && grid.frames > 0,
         figures);

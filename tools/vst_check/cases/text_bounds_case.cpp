@@ -126,9 +126,9 @@ CaseResult runTextBounds(CheckContext& context) {
 
     char figures[500];
     std::snprintf(figures, sizeof figures,
-                  "%zu requests into exact-size buffers with %zu guard bytes, %zu without a buffer: %zu faults%s%s",
+                  "%zu requests into exact-size buffers with %zu guard bytes, %zu without a buffer: %zu faults%s",
                   tally.requests, kGuardBytes, nullRequests, tally.faults,
-                  tally.first.empty() ? "" : "; first: ", tally.first.c_str());
+                  check_support::firstNote(tally.first).c_str());
     return passIf(tally.faults == 0 && tally.requests > 0, figures);
 }
 

@@ -16,17 +16,16 @@ namespace vsthost {
 
 namespace {
 
-int runCheck(const tavelmorine::command_line::Invocation& invocation) {
-    const auto line = check_support::parseCheckCommandLine(invocation.arguments, "PLUGIN", /*takesQuick=*/true);
-    check::CheckContext context;
+std::string openPlugin(check::CheckContext& context, const check_support::CheckCommandLine& line) {
     context.pluginPath = line.path;
     context.quick = line.quick;
-    const auto cases = check_support::runnableCases(check::checkCases(), context);
-    return check_support::runCheckCommand(
-        cases, line, [&] {
-            context.library = std::make_shared<PluginLibrary>(context.pluginPath);
-            return line.path;
-        });
+    context.library = std::make_shared<PluginLibrary>(context.pluginPath);
+    return line.path;
+}
+
+int runCheck(const tavelmorine::command_line::Invocation& invocation) {
+    return check_support::runCheckProgram<check::CheckContext>(invocation.arguments, "PLUGIN", check::checkCases(),
+                                                               &openPlugin, /*takesQuick=*/true);
 }
 
 const tavelmorine::command_line::CommandRegistration registration{tavelmorine::command_line::Command{
