@@ -4,22 +4,22 @@
 #include "cpu_features.h"
 #include "channel_kernels.h"
 #include "channel_paths.h"
+#include "path_kernels.h"
 
 namespace tavelmorine {
 namespace {
 
-// The sample-by-sample fallback: the literal form with the ldexp step.
-constexpr kernels::ChannelBlock kLiteralKernel = &processChannelExtendedDitherLiteral<fusedMultiplyAdd, ditherStep>;
-
-kernels::ChannelBlock kernelFor(KernelPath path) noexcept {
+// The paths this build contains. The sample-by-sample fallback is the literal
+// form with the ldexp step.
+constexpr PathKernel<kernels::ChannelBlock> kBuiltPaths[] = {
+    {KernelPath::literal, &runsEverywhere, &processChannelExtendedDitherLiteral<fusedMultiplyAdd, ditherStep>},
 #if defined(TAVELMORINE_X86_CHANNEL_KERNELS)
-    if (path == KernelPath::avx2 && cpuHasAvx2Fma()) return &kernels::processChannelAvx2;
-    if (path == KernelPath::sse2 && cpuHasSse2()) return &kernels::processChannelSse2;
-#else
-    (void)path;
+    {KernelPath::sse2, &cpuHasSse2, &kernels::processChannelSse2},
+    {KernelPath::avx2, &cpuHasAvx2Fma, &kernels::processChannelAvx2},
 #endif
-    return kLiteralKernel;
-}
+};
+
+kernels::ChannelBlock kernelFor(KernelPath path) noexcept { return kernelOnPath<kBuiltPaths>(path); }
 
 // Decided once, when the module loads, before any host can call in.
 const KernelPath selectedPath = bestPath(kChannelPaths, &channelPathAvailable);
@@ -27,15 +27,7 @@ const kernels::ChannelBlock selectedKernel = kernelFor(selectedPath);
 
 }  // namespace
 
-bool channelPathAvailable(KernelPath path) noexcept {
-    switch (path) {
-        case KernelPath::literal: return true;
-        case KernelPath::sse2: return cpuHasSse2();
-        case KernelPath::avx2: return cpuHasAvx2Fma();
-        case KernelPath::neon: return false;
-    }
-    return false;
-}
+bool channelPathAvailable(KernelPath path) noexcept { return availableIn<kBuiltPaths>(path); }
 
 KernelPath selectedChannelPath() noexcept { return selectedPath; }
 

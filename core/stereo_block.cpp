@@ -1,6 +1,7 @@
 #include "stereo_block.h"
 
 #include "cpu_features.h"
+#include "path_kernels.h"
 #include "stereo_block_literal.h"
 #include "stereo_kernels.h"
 #include "stereo_paths.h"
@@ -13,35 +14,29 @@ namespace {
 constexpr kernels::StereoBlocks kLiteralKernels{&processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>,
                                                 &processStereoDoubleLiteral<>};
 
+#if defined(TAVELMORINE_X86_KERNELS)
 // The stereo AVX2 path's noise walk also uses BMI2.
 bool cpuHasAvx2() noexcept { return cpuHasAvx2Fma() && cpuHasBmi2(); }
-
-// A build for 64-bit ARM that targets the Advanced SIMD unit (NEON, with its
-// fused multiply-add; the compiler says so with __ARM_NEON) already uses it
-// throughout, in the compiler's own code and the C library's: a processor
-// without it could not have loaded this module. So the answer is the
-// build's (no for every other build), and there is nothing further to ask
-// the processor.
-bool cpuHasNeon() noexcept {
-#if defined(TAVELMORINE_NEON_KERNELS)
-    return true;
-#else
-    return false;
 #endif
-}
 
-kernels::StereoBlocks kernelsFor(KernelPath path) noexcept {
-#if defined(TAVELMORINE_NEON_KERNELS)
-    if (path == KernelPath::neon && cpuHasNeon()) return kernels::kNeonStereoBlocks;
-#endif
+// The paths this build contains. A build for 64-bit ARM that targets the
+// Advanced SIMD unit (NEON, with its fused multiply-add; the compiler says so
+// with __ARM_NEON) already uses it throughout, in the compiler's own code and
+// the C library's: a processor without it could not have loaded this module.
+// So NEON is there exactly when the build contains it, and there is nothing
+// further to ask the processor.
+constexpr PathKernel<const kernels::StereoBlocks*> kBuiltPaths[] = {
+    {KernelPath::literal, &runsEverywhere, &kLiteralKernels},
 #if defined(TAVELMORINE_X86_KERNELS)
-    if (path == KernelPath::avx2 && cpuHasAvx2()) return kernels::kAvx2StereoBlocks;
-    if (path == KernelPath::sse2 && cpuHasSse2()) return kernels::kSse2StereoBlocks;
-#else
-    (void)path;
+    {KernelPath::sse2, &cpuHasSse2, &kernels::kSse2StereoBlocks},
+    {KernelPath::avx2, &cpuHasAvx2, &kernels::kAvx2StereoBlocks},
 #endif
-    return kLiteralKernels;
-}
+#if defined(TAVELMORINE_NEON_KERNELS)
+    {KernelPath::neon, &runsEverywhere, &kernels::kNeonStereoBlocks},
+#endif
+};
+
+const kernels::StereoBlocks& kernelsFor(KernelPath path) noexcept { return *kernelOnPath<kBuiltPaths>(path); }
 
 // Decided once, when the module loads, before any host can call in.
 const KernelPath selectedPath = bestPath(kStereoPaths, &stereoPathAvailable);
@@ -49,15 +44,7 @@ const kernels::StereoBlocks selectedKernels = kernelsFor(selectedPath);
 
 }  // namespace
 
-bool stereoPathAvailable(KernelPath path) noexcept {
-    switch (path) {
-        case KernelPath::literal: return true;
-        case KernelPath::sse2: return cpuHasSse2();
-        case KernelPath::avx2: return cpuHasAvx2();
-        case KernelPath::neon: return cpuHasNeon();
-    }
-    return false;
-}
+bool stereoPathAvailable(KernelPath path) noexcept { return availableIn<kBuiltPaths>(path); }
 
 KernelPath selectedStereoPath() noexcept { return selectedPath; }
 

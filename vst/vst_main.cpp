@@ -1,10 +1,5 @@
-// The plug-in's entry point: one function, exported as VSTPluginMain and,
-// for hosts that still look for it, as main (same address, see the export
-// lists in cmake/).
-
-#include "audioeffect.h"
-
-VST_EXPORT VST_HOST_ENTRY AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster);
+// The plug-in's entry point, declared and exported as entry_point.h says.
+#include "entry_point.h"
 
 AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
     if (audioMaster == nullptr) return nullptr;
@@ -14,9 +9,4 @@ AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
     return effect != nullptr ? effect->getAeffect() : nullptr;
 }
 
-#if !defined(_WIN32)
-// ELF: a second global name for the same code. (On Windows the definition
-// file adds the second export entry.)
-extern "C" __attribute__((visibility("default"), alias("VSTPluginMain"))) AEffect* legacyMain(
-    audioMasterCallback audioMaster) __asm__("main");
-#endif
+TAVELMORINE_VST_LEGACY_MAIN;
