@@ -18,12 +18,15 @@ namespace {
 constexpr UInt32 kBlock = 256;
 constexpr int kBlocks = 400;
 constexpr int kWriters = 3;
+constexpr int kMostBlocks = 100 * kBlocks;
 
 CaseResult runThreads(CheckContext& context) {
     DrivenUnit driven(*context.component);
     if (OSStatus result = driven.start(kBlock)) return passIf(false, "initialize answered " + std::to_string(result));
     std::atomic<bool> done{false};
+    std::atomic<bool> rendering{false};
     std::atomic<long> sets{0};
+    std::atomic<long> setsWhileRendering{0};
     std::atomic<long> refusedSets{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
@@ -31,15 +34,23 @@ CaseResult runThreads(CheckContext& context) {
             long n = 0;
             while (!done.load()) {
                 const float value = static_cast<float>((n++ * 7 + w * 3) % 11) / 10.0f;
+                const bool duringRender = rendering.load();
                 if (driven.unit().setParameter(expected::kAsymID, kAudioUnitScope_Global, 0, value) != noErr)
                     ++refusedSets;
                 ++sets;
+                if (duringRender) ++setsWhileRendering;
             }
         });
     }
     int refusedRenders = 0;
     long notFinite = 0;
-    for (int b = 0; b < kBlocks; ++b) {
+    // At least kBlocks, and on (up to kMostBlocks) until the writers have
+    // raced the renders: on a busy machine they may not have run at all by
+    // then.
+    rendering = true;
+    int blocks = 0;
+    for (; blocks < kBlocks || (setsWhileRendering.load() < kWriters && blocks < kMostBlocks); ++blocks) {
+        if (blocks >= kBlocks) std::this_thread::yield();
         if (driven.render(kBlock) != noErr) {
             ++refusedRenders;
             continue;
@@ -47,6 +58,7 @@ CaseResult runThreads(CheckContext& context) {
         for (UInt32 c = 0; c < driven.channels(); ++c)
             for (UInt32 i = 0; i < kBlock; ++i) notFinite += !std::isfinite(driven.output(c)[i]);
     }
+    rendering = false;
     done = true;
     for (std::thread& writer : writers) writer.join();
     driven.unit().setParameter(expected::kAsymID, kAudioUnitScope_Global, 0, 0.625f);
@@ -54,11 +66,13 @@ CaseResult runThreads(CheckContext& context) {
     driven.unit().getParameter(expected::kAsymID, kAudioUnitScope_Global, 0, last);
     char figures[300];
     std::snprintf(figures, sizeof figures,
-                  "%d blocks against %ld sets from %d threads: %d renders and %ld sets refused, %ld samples not "
+                  "%d blocks against %ld sets from %d threads (%ld while rendering): %d renders and %ld sets refused, %ld samples not "
                   "finite, last value read %g",
-                  kBlocks, sets.load(), kWriters, refusedRenders, refusedSets.load(), notFinite,
+                  blocks, sets.load(), kWriters, setsWhileRendering.load(), refusedRenders, refusedSets.load(), notFinite,
                   static_cast<double>(last));
-    return passIf(refusedRenders == 0 && refusedSets == 0 && notFinite == 0 && last == 0.625f && sets > 0, figures);
+    return passIf(refusedRenders == 0 && refusedSets == 0 && notFinite == 0 && last == 0.625f &&
+                      setsWhileRendering > 0,
+                  figures);
 }
 
 }  // namespace
