@@ -7,12 +7,14 @@ string(REGEX MATCH "-fsanitize" TAVELMORINE_TESTS_SANITIZED
        "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELWITHDEBINFO} ${CMAKE_CXX_FLAGS_RELEASE}")
 
 # tavelmorine_check_test(NAME name COMMAND ... [EXPECT_FAILED cases...] [REQUIRES files...] [DIRECTORY dir]
-#                        [NONE_PASSING] [LABELS ...] [TIMEOUT seconds] [TIMING_CASES cases...])
+#                        [NONE_PASSING] [LABELS ...] [TIMEOUT seconds] [TIMING_CASES cases...]
+#                        [EXPECT_OUTPUT texts...])
 # Exactly the cases EXPECT_FAILED fail, and none passes where NONE_PASSING
-# is given; the files REQUIRES must exist first. The command runs in
+# is given; the output says each of EXPECT_OUTPUT word for word (texts
+# without '|' or ';'); the files REQUIRES must exist first. The command runs in
 # DIRECTORY, the build's top directory unless given.
 function(tavelmorine_check_test)
-    cmake_parse_arguments(ARG "NONE_PASSING" "NAME;DIRECTORY;TIMEOUT" "COMMAND;EXPECT_FAILED;REQUIRES;LABELS;TIMING_CASES"
+    cmake_parse_arguments(ARG "NONE_PASSING" "NAME;DIRECTORY;TIMEOUT" "COMMAND;EXPECT_FAILED;REQUIRES;LABELS;TIMING_CASES;EXPECT_OUTPUT"
                           ${ARGN})
     if(NOT ARG_DIRECTORY)
         set(ARG_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -33,9 +35,10 @@ function(tavelmorine_check_test)
     string(REPLACE ";" "|" command "${ARG_COMMAND}")
     string(REPLACE ";" "|" expected "${ARG_EXPECT_FAILED}")
     string(REPLACE ";" "|" required "${ARG_REQUIRES}")
+    string(REPLACE ";" "|" outputs "${ARG_EXPECT_OUTPUT}")
     add_test(NAME ${ARG_NAME} COMMAND ${CMAKE_COMMAND} "-DCHECK_COMMAND=${command}" "-DEXPECT_FAILED=${expected}"
              "-DREQUIRED_FILES=${required}" "-DWORKING_DIRECTORY=${ARG_DIRECTORY}"
-             "-DEXPECT_NONE_PASSED=${ARG_NONE_PASSING}" -P ${PROJECT_SOURCE_DIR}/tests/vst/check/run_check.cmake)
+             "-DEXPECT_NONE_PASSED=${ARG_NONE_PASSING}" "-DEXPECT_OUTPUT=${outputs}" -P ${PROJECT_SOURCE_DIR}/tests/vst/check/run_check.cmake)
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 

@@ -4,8 +4,9 @@
 #   -DREQUIRED_FILES=file|file...     build outputs that must exist (Windows builds)
 #   -DWORKING_DIRECTORY=dir
 #   -DEXPECT_NONE_PASSED=ON           no case may pass (nothing can: the plug-in never opens)
+#   -DEXPECT_OUTPUT=text|text...      texts the output must contain, word for word
 # Lists arrive joined with '|', which survives the trip through add_test.
-foreach(list CHECK_COMMAND EXPECT_FAILED REQUIRED_FILES)
+foreach(list CHECK_COMMAND EXPECT_FAILED REQUIRED_FILES EXPECT_OUTPUT)
     string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 foreach(file IN LISTS REQUIRED_FILES)
@@ -50,3 +51,9 @@ endif()
 if(failedCount GREATER 0 AND status EQUAL 0)
     message(FATAL_ERROR "cases failed but the exit status is 0")
 endif()
+foreach(text IN LISTS EXPECT_OUTPUT)
+    string(FIND "${output}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the output does not say '${text}'")
+    endif()
+endforeach()
