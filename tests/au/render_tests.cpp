@@ -275,11 +275,6 @@ TEST_F(AudioUnitRenderTest, RenderRefusals) {
     EXPECT_EQ(unit->render(flags, 64, shortList), paramErr) << "a buffer too small for the block";
 }
 
-OSStatus fillFromSource(void* source, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp, UInt32,
-                        UInt32 frames, AudioBufferList* data) {
-    return static_cast<auhost::InputSource*>(source)->fill(*flags, *timeStamp, frames, *data);
-}
-
 // The input's source, a render callback or a connection: no data clears it,
 // data shorter than the structure is refused and leaves it as it was, and
 // only the input scope has one.
@@ -289,7 +284,8 @@ TEST_F(AudioUnitRenderTest, InputSourcesClearAndRefuseShortData) {
     AudioUnitRenderActionFlags flags = 0;
     ASSERT_EQ(renderBlock(64, flags), noErr);
     const AudioUnit raw = unit->unit();
-    const AURenderCallbackStruct callback{&fillFromSource, &input};
+    // Refused for its size or scope, so what it holds is never used.
+    const AURenderCallbackStruct callback{};
     EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
                                    sizeof callback - 1),
               kAudioUnitErr_InvalidPropertyValue);
@@ -300,9 +296,7 @@ TEST_F(AudioUnitRenderTest, InputSourcesClearAndRefuseShortData) {
     EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, nullptr, 0),
               noErr);
     EXPECT_EQ(renderBlock(64, flags), kAudioUnitErr_NoConnection) << "no data clears the callback";
-    EXPECT_EQ(AudioUnitSetProperty(raw, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
-                                   sizeof callback),
-              noErr);
+    ASSERT_EQ(unit->attachInput(&input), noErr);
     EXPECT_EQ(renderBlock(64, flags), noErr);
 
     const AudioUnitConnection connection{nullptr, 0, 0};
