@@ -9,7 +9,7 @@
 #include "hosted_component.h"
 #include "macho_loader.h"
 #include "render_command.h"
-#include "render_error.h"
+#include "render_command_text.h"
 
 namespace auhost {
 
@@ -20,19 +20,14 @@ std::unique_ptr<tavelmorine::render::StereoProcessor> loadComponent(const tavelm
     if (!machoIsImagePath(request.pluginPath.c_str()))
         tavelmorine::render::requireRegularFile(request.pluginPath, "component file");
     const HostedComponent hosted = hostedComponent();
-    try {
-        return std::make_unique<AuStereoProcessor>(request.pluginPath, hosted.entryName, hosted.description);
-    } catch (const HostError& error) {
-        throw tavelmorine::render::RenderError(error.what());
-    }
+    return std::make_unique<AuStereoProcessor>(request.pluginPath, hosted.entryName, hosted.description);
 }
 
-const tavelmorine::command_line::CommandRegistration kRender{tavelmorine::render::renderCommandWith<&loadComponent>(
-    "COMPONENT IN OUT [--asym V] [--automation FILE] [--block N] [--format wav|aiff|flac|ogg] "
-    "[--bits 16|24|32|float|double]",
-    "Renders the audio file IN through the unit into OUT, as a host would: mono or stereo in, stereo out, "
-    "32-bit float WAV unless asked otherwise; Asym fixed or automated over time; a failed render leaves no file. "
-    "'auhost render --help' explains every option.")};
+constexpr auto kUsage = tavelmorine::render::renderSynopsis("COMPONENT", "[--block N]");
+constexpr auto kSummary = tavelmorine::render::renderSummary("the unit into OUT, as a host would", "Asym", "auhost");
+
+const tavelmorine::command_line::CommandRegistration kRender{
+    tavelmorine::render::renderCommandWith<&loadComponent, HostError>(kUsage.view(), kSummary.view())};
 
 }  // namespace
 

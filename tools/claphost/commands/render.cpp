@@ -6,6 +6,7 @@
 #include "clap_stereo_processor.h"
 #include "file_checks.h"
 #include "render_command.h"
+#include "render_command_text.h"
 
 namespace claphost {
 
@@ -19,12 +20,12 @@ std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmori
     return std::make_unique<ClapStereoProcessor>(request.pluginPath);
 }
 
-const tavelmorine::command_line::CommandRegistration kRender{tavelmorine::render::renderCommandWith<&loadPlugin>(
-    "PLUGIN IN OUT [--asym V] [--automation FILE] [--block N] [--precision 32|64] [--format wav|aiff|flac|ogg] "
-    "[--bits 16|24|32|float|double]",
-    "Renders the audio file IN through the plug-in into OUT, as a host would: mono or stereo in, stereo out, "
-    "32-bit float WAV unless asked otherwise; Asym fixed or automated over time; a failed render leaves no file. "
-    "'claphost render --help' explains every option.")};
+constexpr auto kUsage = tavelmorine::render::renderSynopsis("PLUGIN", "[--block N] [--precision 32|64]");
+constexpr auto kSummary =
+    tavelmorine::render::renderSummary("the plug-in into OUT, as a host would", "Asym", "claphost");
+
+const tavelmorine::command_line::CommandRegistration kRender{
+    tavelmorine::render::renderCommandWith<&loadPlugin>(kUsage.view(), kSummary.view())};
 
 }  // namespace
 

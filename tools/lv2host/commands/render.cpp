@@ -4,6 +4,7 @@
 
 #include "lv2_stereo_processor.h"
 #include "render_command.h"
+#include "render_command_text.h"
 
 namespace lv2host {
 
@@ -13,12 +14,13 @@ std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmori
     return std::make_unique<Lv2StereoProcessor>(request.pluginPath);
 }
 
-const tavelmorine::command_line::CommandRegistration kRender{tavelmorine::render::renderCommandWith<&loadPlugin>(
-    "PLUGIN IN OUT [--asym V] [--automation FILE] [--block N] [--format wav|aiff|flac|ogg] "
-    "[--bits 16|24|32|float|double]",
-    "Renders the audio file IN through the LV2 plug-in (its bundle directory or its shared object) into OUT, as a "
-    "host would: mono or stereo in, stereo out, 32-bit float WAV unless asked otherwise; Asym (the control input) "
-    "fixed or automated over time; a failed render leaves no file. 'lv2host render --help' explains every option.")};
+constexpr auto kUsage = tavelmorine::render::renderSynopsis("PLUGIN", "[--block N]");
+constexpr auto kSummary = tavelmorine::render::renderSummary(
+    "the LV2 plug-in (its bundle directory or its shared object) into OUT, as a host would",
+    "Asym (the control input)", "lv2host");
+
+const tavelmorine::command_line::CommandRegistration kRender{
+    tavelmorine::render::renderCommandWith<&loadPlugin>(kUsage.view(), kSummary.view())};
 
 }  // namespace
 
