@@ -50,6 +50,14 @@ void Lv2Instance::connect(std::uint32_t port, void* data) {
     descriptor_->connect_port(handle_, port, data);
 }
 
+void Lv2Instance::connectAudio(const float* inputLeft, const float* inputRight, float* outputLeft,
+                               float* outputRight) {
+    connect(kInputLeft, const_cast<float*>(inputLeft));
+    connect(kInputRight, const_cast<float*>(inputRight));
+    connect(kOutputLeft, outputLeft);
+    connect(kOutputRight, outputRight);
+}
+
 void Lv2Instance::run(std::uint32_t frames) {
     note("run");
     descriptor_->run(handle_, frames);

@@ -39,6 +39,9 @@ public:
 
     // Audio class.
     void connect(std::uint32_t port, void* data);
+    // The four audio ports, one connect_port call each in port order. The
+    // interface takes plain pointers; input ports are only read.
+    void connectAudio(const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight);
     void run(std::uint32_t frames);
     // Instantiation class; a missing activate or deactivate is a call that
     // does nothing.

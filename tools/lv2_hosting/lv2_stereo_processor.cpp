@@ -20,11 +20,7 @@ void Lv2StereoProcessor::prepare(double sampleRate, int) {
 
 void Lv2StereoProcessor::processFloat(const float* const* inputs, float* const* outputs, int frames) {
     if (instance_ == nullptr) prepare(48000.0, frames);
-    // The interface takes non-const pointers; input ports are only read.
-    instance_->connect(kInputLeft, const_cast<float*>(inputs[0]));
-    instance_->connect(kInputRight, const_cast<float*>(inputs[1]));
-    instance_->connect(kOutputLeft, outputs[0]);
-    instance_->connect(kOutputRight, outputs[1]);
+    instance_->connectAudio(inputs[0], inputs[1], outputs[0], outputs[1]);
     instance_->run(static_cast<std::uint32_t>(frames));
 }
 

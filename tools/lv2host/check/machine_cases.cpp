@@ -55,10 +55,7 @@ CaseResult runFpuState(CheckContext& context) {
         calls.note("instantiate");
         float control = 0.95f;
         instance->connect(kControl, &control);
-        instance->connect(kInputLeft, const_cast<float*>(input.left.data()));
-        instance->connect(kInputRight, const_cast<float*>(input.right.data()));
-        instance->connect(kOutputLeft, output.left.data());
-        instance->connect(kOutputRight, output.right.data());
+        instance->connectAudio(input.left.data(), input.right.data(), output.left.data(), output.right.data());
         calls.note("connect_port");
         instance->activate();
         calls.note("activate");

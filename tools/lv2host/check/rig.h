@@ -50,11 +50,7 @@ public:
     void run(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::uint32_t frames,
              float control) {
         control_ = control;
-        // Input ports are only read; the interface takes a plain pointer.
-        instance_->connect(kInputLeft, const_cast<float*>(inLeft));
-        instance_->connect(kInputRight, const_cast<float*>(inRight));
-        instance_->connect(kOutputLeft, outLeft);
-        instance_->connect(kOutputRight, outRight);
+        instance_->connectAudio(inLeft, inRight, outLeft, outRight);
         instance_->run(frames);
     }
     // Frames from `at` of the input into the output at the same place.
