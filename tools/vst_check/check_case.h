@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "case_runner.h"
+#include "figures_text.h"
 #include "plugin_library.h"
 
 namespace vsthost::check {
@@ -43,6 +44,7 @@ std::span<const CheckCase* const> checkCases();
 
 // "passed"/"failed" results with figures.
 using check_support::passIf;
+using check_support::figuresText;
 
 // Expectations counted one by one, for cases that hold many; the first one
 // that fails is kept in words.
