@@ -10,11 +10,11 @@ namespace figures_pieces {
 
 inline void append(std::string& text, std::string_view words) { text += words; }
 
-// Any integer, whatever its width and sign, in decimal; truth values and
-// characters are no counts and are refused.
+// Any integer, whatever its width and sign, in decimal.
 template <std::integral Count>
-    requires(!std::same_as<Count, bool> && !std::same_as<Count, char>)
 void append(std::string& text, Count count) {
+    static_assert(!std::same_as<Count, bool> && !std::same_as<Count, char>,
+                  "truth values and characters are no counts: write them as words");
     text += std::to_string(count);
 }
 

@@ -42,9 +42,9 @@ struct CheckCase {
 // parameter and state, texts, threads and the machine-level checks.
 std::span<const CheckCase* const> checkCases();
 
-// "passed"/"failed" results with figures.
-using check_support::passIf;
+// "passed"/"failed" results with figures, and the figures written piece by piece.
 using check_support::figuresText;
+using check_support::passIf;
 
 // Expectations counted one by one, for cases that hold many; the first one
 // that fails is kept in words.

@@ -112,10 +112,9 @@ CaseResult runPartition(CheckContext& context) {
     process(*doublePath, inD, outD, 0, kFrames);
     const std::size_t stepDiffs = probeDifferences(*floatPath, *doublePath, random);
 
-    const std::string figures =
-        figuresText(partitions, " partitions per precision (", calls, " calls): ", floatDiffs, " float and ",
-                    doubleDiffs, " double samples differ from one call; float vs double path generators: ", stepDiffs,
-                    " probe samples differ");
+    const std::string figures = figuresText(
+        partitions, " partitions per precision (", calls, " calls): ", floatDiffs, " float and ", doubleDiffs,
+        " double samples differ from one call; float vs double path generators: ", stepDiffs, " probe samples differ");
     return passIf(floatDiffs == 0 && doubleDiffs == 0 && stepDiffs == 0, figures);
 }
 

@@ -42,10 +42,10 @@ CaseResult runChunkMemory(CheckContext& context) {
 
     const std::uint64_t saveBlocks = saved.allocations - created.allocations;
     const std::int64_t growth = mostAlive - alive(created);
-    const std::string figures =
-        figuresText("created with ", alive(created), " blocks alive; ", kSaves, " saves took ", saveBlocks,
-                    " blocks, at most ", growth, " alive beyond the instance's own (limit ", expected::kChunkBlocksAlive,
-                    "); after close (answered ", closed, ") ", alive(after), " blocks left");
+    const std::string figures = figuresText("created with ", alive(created), " blocks alive; ", kSaves, " saves took ",
+                                            saveBlocks, " blocks, at most ", growth,
+                                            " alive beyond the instance's own (limit ", expected::kChunkBlocksAlive,
+                                            "); after close (answered ", closed, ") ", alive(after), " blocks left");
     return passIf(saveBlocks >= static_cast<std::uint64_t>(kSaves) &&
                       growth <= static_cast<std::int64_t>(expected::kChunkBlocksAlive) && alive(after) == 0 &&
                       closed == 1,

@@ -38,11 +38,10 @@ CaseResult runFreshThreadSeeds(CheckContext& context) {
     const Seeds wantedSecond{expected::seedFromDraw(draws[2]), expected::seedFromDraw(draws[3])};
     const bool firstRight = first.left == wantedFirst.left && first.right == wantedFirst.right;
     const bool secondRight = second.left == wantedSecond.left && second.right == wantedSecond.right;
-    const std::string figures =
-        figuresText("first instance seeds ", first.left, " and ", first.right, " (expected ", wantedFirst.left, " and ",
-                    wantedFirst.right, "), second ", second.left, " and ", second.right, " (expected ",
-                    wantedSecond.left, " and ", wantedSecond.right, ")",
-                    refused ? "" : "; the old host got an instance");
+    const std::string figures = figuresText("first instance seeds ", first.left, " and ", first.right, " (expected ",
+                                            wantedFirst.left, " and ", wantedFirst.right, "), second ", second.left,
+                                            " and ", second.right, " (expected ", wantedSecond.left, " and ",
+                                            wantedSecond.right, ")", refused ? "" : "; the old host got an instance");
     return passIf(refused && firstRight && secondRight, figures);
 }
 

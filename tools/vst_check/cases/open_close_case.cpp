@@ -124,10 +124,10 @@ CaseResult runOpenClose(CheckContext& context) {
     const bool fresh = nextInstanceStartsFresh(context.library, staleProblem);
     std::string problem;
     const bool independent = sideBySideIndependent(context.library, problem);
-    const std::string figures =
-        figuresText(kCycles, " cycles, ", closedWithOne, " closed with 1, ", finite,
-                    " with finite output; after a changed instance ", fresh ? "the next starts fresh" : "STALE: ",
-                    staleProblem, "; side by side ", independent ? "independent" : "DEPENDENT: ", problem);
+    const std::string figures = figuresText(kCycles, " cycles, ", closedWithOne, " closed with 1, ", finite,
+                                            " with finite output; after a changed instance ",
+                                            fresh ? "the next starts fresh" : "STALE: ", staleProblem,
+                                            "; side by side ", independent ? "independent" : "DEPENDENT: ", problem);
     return passIf(closedWithOne == kCycles && finite == kCycles && fresh && independent, figures);
 }
 

@@ -26,10 +26,10 @@ CaseResult runRealtime(CheckContext& context) {
     (void)hooked;
     const std::string monitor = live ? "live (interposed malloc/new/pthread)" : "NOT counting";
 #endif
-    const std::string figures = figuresText(grid.frames, " frames in ", grid.combinations, " combinations: ",
-                                            counts.heapCalls, " heap calls, ", counts.locks, " lock calls, ",
-                                            audit.hostCallsInProcess, " host calls inside process",
-                                            check_support::firstNote(counts.firstCall), "; monitor ", monitor);
+    const std::string figures =
+        figuresText(grid.frames, " frames in ", grid.combinations, " combinations: ", counts.heapCalls, " heap calls, ",
+                    counts.locks, " lock calls, ", audit.hostCallsInProcess, " host calls inside process",
+                    check_support::firstNote(counts.firstCall), "; monitor ", monitor);
     return passIf(
         live && counts.heapCalls == 0 && counts.locks == 0 && audit.hostCallsInProcess == 0 && grid.frames > 0,
         figures);

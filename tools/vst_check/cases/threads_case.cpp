@@ -194,8 +194,8 @@ CaseResult runThreads(CheckContext& context) {
         " non-finite samples, last value ", race.lastKept ? "kept" : "LOST", ", close answered ", race.closed, "; ",
         kRequestRounds, " request rounds raced ", requests.blocks, " float+double blocks: ", requests.nonFinite,
         " non-finite, ", requests.wrongReads, " wrong reads, ", requests.failedSaves, " failed saves, last value ",
-        requests.lastKept ? "kept" : "LOST", "; two threads saving and renaming ", kSaveRounds, " times each: ",
-        saves.wrongChunks, " wrong chunks, ", saves.wrongNames, " broken names");
+        requests.lastKept ? "kept" : "LOST", "; two threads saving and renaming ", kSaveRounds,
+        " times each: ", saves.wrongChunks, " wrong chunks, ", saves.wrongNames, " broken names");
     return passIf(race.nonFinite == 0 && race.lastKept && race.closed == 1 && requests.nonFinite == 0 &&
                       requests.wrongReads == 0 && requests.failedSaves == 0 && requests.lastKept &&
                       requests.blocks >= kLeastRequestBlocks && saves.wrongChunks == 0 && saves.wrongNames == 0,
