@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "case_runner.h"
+#include "figures_text.h"
 #include "plugin_library.h"
 
 namespace vsthost::check {
@@ -41,7 +42,8 @@ struct CheckCase {
 // parameter and state, texts, threads and the machine-level checks.
 std::span<const CheckCase* const> checkCases();
 
-// "passed"/"failed" results with figures.
+// "passed"/"failed" results with figures, and the figures written piece by piece.
+using check_support::figuresText;
 using check_support::passIf;
 
 // Expectations counted one by one, for cases that hold many; the first one

@@ -2,10 +2,10 @@
 // partitions of the same frames (calls of 0 frames among them) give
 // identical bits in both precisions, and the float and double paths leave
 // the noise generators in step.
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cases.h"
@@ -112,11 +112,9 @@ CaseResult runPartition(CheckContext& context) {
     process(*doublePath, inD, outD, 0, kFrames);
     const std::size_t stepDiffs = probeDifferences(*floatPath, *doublePath, random);
 
-    char figures[300];
-    std::snprintf(figures, sizeof figures,
-                  "%d partitions per precision (%zu calls): %zu float and %zu double samples differ from one call; "
-                  "float vs double path generators: %zu probe samples differ",
-                  partitions, calls, floatDiffs, doubleDiffs, stepDiffs);
+    const std::string figures = figuresText(
+        partitions, " partitions per precision (", calls, " calls): ", floatDiffs, " float and ", doubleDiffs,
+        " double samples differ from one call; float vs double path generators: ", stepDiffs, " probe samples differ");
     return passIf(floatDiffs == 0 && doubleDiffs == 0 && stepDiffs == 0, figures);
 }
 

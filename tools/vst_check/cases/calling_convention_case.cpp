@@ -2,7 +2,7 @@
 // and after every call into the plug-in, and every call of the host
 // callback from one call site arrives at the same stack depth. Wine runs a
 // mismatched convention without crashing, so only this finds it.
-#include <cstdio>
+#include <string>
 
 #include "cases.h"
 #include "checker_audit.h"
@@ -20,14 +20,10 @@ CaseResult runCallingConvention(CheckContext& context) {
     exerciseEveryCallback(context.library, context.quick);
     exerciseEveryCallback(context.library, context.quick);
     const AuditFigures audit = auditFigures();
-    char figures[400];
-    std::snprintf(figures, sizeof figures,
-                  "%llu calls into the plug-in, %llu moved the stack; %llu host callback calls, %llu arrived "
-                  "unbalanced%s",
-                  static_cast<unsigned long long>(audit.calls), static_cast<unsigned long long>(audit.stackMismatches),
-                  static_cast<unsigned long long>(audit.hostCalls),
-                  static_cast<unsigned long long>(audit.hostCallDepthMismatches),
-                  check_support::firstNote(audit.firstStackMismatch).c_str());
+    const std::string figures =
+        figuresText(audit.calls, " calls into the plug-in, ", audit.stackMismatches, " moved the stack; ",
+                    audit.hostCalls, " host callback calls, ", audit.hostCallDepthMismatches, " arrived unbalanced",
+                    check_support::firstNote(audit.firstStackMismatch));
     return passIf(
         audit.stackMismatches == 0 && audit.hostCallDepthMismatches == 0 && audit.calls > 0 && audit.hostCalls > 0,
         figures);

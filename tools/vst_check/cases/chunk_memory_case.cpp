@@ -4,7 +4,6 @@
 // real-time monitor inside the plug-in's own calls only.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -43,13 +42,10 @@ CaseResult runChunkMemory(CheckContext& context) {
 
     const std::uint64_t saveBlocks = saved.allocations - created.allocations;
     const std::int64_t growth = mostAlive - alive(created);
-    char figures[400];
-    std::snprintf(figures, sizeof figures,
-                  "created with %lld blocks alive; %d saves took %llu blocks, at most %lld alive beyond the "
-                  "instance's own (limit %llu); after close (answered %lld) %lld blocks left",
-                  static_cast<long long>(alive(created)), kSaves, static_cast<unsigned long long>(saveBlocks),
-                  static_cast<long long>(growth), static_cast<unsigned long long>(expected::kChunkBlocksAlive),
-                  static_cast<long long>(closed), static_cast<long long>(alive(after)));
+    const std::string figures = figuresText("created with ", alive(created), " blocks alive; ", kSaves, " saves took ",
+                                            saveBlocks, " blocks, at most ", growth,
+                                            " alive beyond the instance's own (limit ", expected::kChunkBlocksAlive,
+                                            "); after close (answered ", closed, ") ", alive(after), " blocks left");
     return passIf(saveBlocks >= static_cast<std::uint64_t>(kSaves) &&
                       growth <= static_cast<std::int64_t>(expected::kChunkBlocksAlive) && alive(after) == 0 &&
                       closed == 1,

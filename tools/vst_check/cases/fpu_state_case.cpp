@@ -1,7 +1,7 @@
 // fpu-state: every callback leaves MXCSR's control bits and the x87
 // control word as it found them, at the default settings and with the
 // host's own flush-to-zero and denormals-are-zero on.
-#include <cstdio>
+#include <string>
 
 #include "cases.h"
 #include "checker_audit.h"
@@ -21,11 +21,9 @@ CaseResult runFpuState(CheckContext& context) {
     exerciseEveryCallback(context.library, context.quick);
     check_support::restoreFpuControl(original);
     const AuditFigures audit = auditFigures();
-    char figures[400];
-    std::snprintf(figures, sizeof figures,
-                  "%llu calls (default and FTZ+DAZ host settings), %llu changed the controls%s",
-                  static_cast<unsigned long long>(audit.calls), static_cast<unsigned long long>(audit.fpuChanges),
-                  check_support::firstNote(audit.firstFpuChange).c_str());
+    const std::string figures =
+        figuresText(audit.calls, " calls (default and FTZ+DAZ host settings), ", audit.fpuChanges,
+                    " changed the controls", check_support::firstNote(audit.firstFpuChange));
     return passIf(audit.fpuChanges == 0 && audit.calls > 0, figures);
 }
 

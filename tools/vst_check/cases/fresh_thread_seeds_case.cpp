@@ -3,8 +3,8 @@
 // sequence, restarted with srand(1)), the first instance seeds its
 // generators from the sequence's first two draws and the next instance from
 // the two after; an old host's refusal draws nothing.
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "cases.h"
 #include "checker_audit.h"
@@ -38,11 +38,10 @@ CaseResult runFreshThreadSeeds(CheckContext& context) {
     const Seeds wantedSecond{expected::seedFromDraw(draws[2]), expected::seedFromDraw(draws[3])};
     const bool firstRight = first.left == wantedFirst.left && first.right == wantedFirst.right;
     const bool secondRight = second.left == wantedSecond.left && second.right == wantedSecond.right;
-    char figures[300];
-    std::snprintf(figures, sizeof figures,
-                  "first instance seeds %u and %u (expected %u and %u), second %u and %u (expected %u and %u)%s",
-                  first.left, first.right, wantedFirst.left, wantedFirst.right, second.left, second.right,
-                  wantedSecond.left, wantedSecond.right, refused ? "" : "; the old host got an instance");
+    const std::string figures = figuresText("first instance seeds ", first.left, " and ", first.right, " (expected ",
+                                            wantedFirst.left, " and ", wantedFirst.right, "), second ", second.left,
+                                            " and ", second.right, " (expected ", wantedSecond.left, " and ",
+                                            wantedSecond.right, ")", refused ? "" : "; the old host got an instance");
     return passIf(refused && firstRight && secondRight, figures);
 }
 

@@ -2,9 +2,9 @@
 // made after a changed one has closed starts fresh; two instances side by
 // side must not affect each other.
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cases.h"
@@ -124,12 +124,10 @@ CaseResult runOpenClose(CheckContext& context) {
     const bool fresh = nextInstanceStartsFresh(context.library, staleProblem);
     std::string problem;
     const bool independent = sideBySideIndependent(context.library, problem);
-    char figures[400];
-    std::snprintf(figures, sizeof figures,
-                  "%d cycles, %d closed with 1, %d with finite output; after a changed instance %s%s; side by side "
-                  "%s%s",
-                  kCycles, closedWithOne, finite, fresh ? "the next starts fresh" : "STALE: ", staleProblem.c_str(),
-                  independent ? "independent" : "DEPENDENT: ", problem.c_str());
+    const std::string figures = figuresText(kCycles, " cycles, ", closedWithOne, " closed with 1, ", finite,
+                                            " with finite output; after a changed instance ",
+                                            fresh ? "the next starts fresh" : "STALE: ", staleProblem,
+                                            "; side by side ", independent ? "independent" : "DEPENDENT: ", problem);
     return passIf(closedWithOne == kCycles && finite == kCycles && fresh && independent, figures);
 }
 

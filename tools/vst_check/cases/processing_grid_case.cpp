@@ -2,7 +2,7 @@
 // layout, the parameter swept: finite, normal output written within the
 // frame count only; calls of no frames (or fewer) write nothing; a NaN
 // burst clears after the effect's NaN tail.
-#include <cstdio>
+#include <string>
 
 #include "cases.h"
 #include "processing_grid.h"
@@ -13,14 +13,10 @@ namespace {
 
 CaseResult runGridCase(CheckContext& context) {
     const GridReport report = runProcessingGrid(context.library, context.quick);
-    char figures[512];
-    std::snprintf(figures, sizeof figures,
-                  "%llu combinations, %llu frames; non-finite %llu, subnormal %llu, past the frame count %llu, "
-                  "lasting NaN %llu%s",
-                  static_cast<unsigned long long>(report.combinations), static_cast<unsigned long long>(report.frames),
-                  static_cast<unsigned long long>(report.nonFinite), static_cast<unsigned long long>(report.subnormal),
-                  static_cast<unsigned long long>(report.overruns), static_cast<unsigned long long>(report.lastingNaN),
-                  check_support::firstNote(report.firstProblem).c_str());
+    const std::string figures =
+        figuresText(report.combinations, " combinations, ", report.frames, " frames; non-finite ", report.nonFinite,
+                    ", subnormal ", report.subnormal, ", past the frame count ", report.overruns, ", lasting NaN ",
+                    report.lastingNaN, check_support::firstNote(report.firstProblem));
     const bool clean = report.nonFinite == 0 && report.subnormal == 0 && report.overruns == 0 && report.lastingNaN == 0;
     return passIf(clean && report.combinations > 0, figures);
 }

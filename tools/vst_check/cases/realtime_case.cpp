@@ -1,6 +1,5 @@
 // realtime: no heap, lock or host call inside the process callbacks, over
 // the whole processing grid.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,14 +26,10 @@ CaseResult runRealtime(CheckContext& context) {
     (void)hooked;
     const std::string monitor = live ? "live (interposed malloc/new/pthread)" : "NOT counting";
 #endif
-    char figures[400];
-    std::snprintf(figures, sizeof figures,
-                  "%llu frames in %llu combinations: %llu heap calls, %llu lock calls, %llu host calls inside "
-                  "process%s; monitor %s",
-                  static_cast<unsigned long long>(grid.frames), static_cast<unsigned long long>(grid.combinations),
-                  static_cast<unsigned long long>(counts.heapCalls), static_cast<unsigned long long>(counts.locks),
-                  static_cast<unsigned long long>(audit.hostCallsInProcess),
-                  check_support::firstNote(counts.firstCall).c_str(), monitor.c_str());
+    const std::string figures =
+        figuresText(grid.frames, " frames in ", grid.combinations, " combinations: ", counts.heapCalls, " heap calls, ",
+                    counts.locks, " lock calls, ", audit.hostCallsInProcess, " host calls inside process",
+                    check_support::firstNote(counts.firstCall), "; monitor ", monitor);
     return passIf(
         live && counts.heapCalls == 0 && counts.locks == 0 && audit.hostCallsInProcess == 0 && grid.frames > 0,
         figures);

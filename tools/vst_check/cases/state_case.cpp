@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cases.h"
@@ -216,12 +217,10 @@ CaseResult runState(CheckContext& context) {
             }
         }
     }
-    char figures[500];
-    std::snprintf(figures, sizeof figures,
-                  "%zu values: %zu chunk round trips inexact; restore rules: %s; %zu odd chunks (sizes 0..1 MiB, "
-                  "NaN/inf/out of range), %zu left the parameter out of range; %zu of %zu fixed chunks off%s",
-                  values, chunkMisses, rules.tally().c_str(), oddCases, outside, fixtureMisses,
-                  std::size(expected::kChunkFixtures), firstFixtureMiss.c_str());
+    const std::string figures = figuresText(
+        values, " values: ", chunkMisses, " chunk round trips inexact; restore rules: ", rules.tally(), "; ", oddCases,
+        " odd chunks (sizes 0..1 MiB, NaN/inf/out of range), ", outside, " left the parameter out of range; ",
+        fixtureMisses, " of ", std::size(expected::kChunkFixtures), " fixed chunks off", firstFixtureMiss);
     return passIf(chunkMisses == 0 && rules.checked() > 0 && rules.failed() == 0 && outside == 0 && fixtureMisses == 0,
                   figures);
 }

@@ -124,11 +124,9 @@ CaseResult runTextBounds(CheckContext& context) {
     if (effect.dispatch(effSetProgramName, 0, 0, nullptr) != 0)
         tally.fault("effSetProgramName without a text answered");
 
-    char figures[500];
-    std::snprintf(figures, sizeof figures,
-                  "%zu requests into exact-size buffers with %zu guard bytes, %zu without a buffer: %zu faults%s",
-                  tally.requests, kGuardBytes, nullRequests, tally.faults,
-                  check_support::firstNote(tally.first).c_str());
+    const std::string figures = figuresText(tally.requests, " requests into exact-size buffers with ", kGuardBytes,
+                                            " guard bytes, ", nullRequests, " without a buffer: ", tally.faults,
+                                            " faults", check_support::firstNote(tally.first));
     return passIf(tally.faults == 0 && tally.requests > 0, figures);
 }
 

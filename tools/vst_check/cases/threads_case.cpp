@@ -8,7 +8,6 @@
 // reported.
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -190,19 +189,13 @@ CaseResult runThreads(CheckContext& context) {
     const Race race = parameterRace(context.library);
     const RequestRace requests = requestRace(context.library);
     const SaveRace saves = saveRace(context.library);
-    char figures[700];
-    std::snprintf(figures, sizeof figures,
-                  "%d setParameter calls raced %d blocks of %d frames: %llu non-finite samples, last value %s, "
-                  "close answered %lld; %d request rounds raced %d float+double blocks: %llu non-finite, %llu wrong "
-                  "reads, %llu failed saves, last value %s; two threads saving and renaming %d times each: %llu wrong "
-                  "chunks, %llu broken names",
-                  kParameterWrites, kBlocks, static_cast<int>(kFrames), static_cast<unsigned long long>(race.nonFinite),
-                  race.lastKept ? "kept" : "LOST", static_cast<long long>(race.closed), kRequestRounds, requests.blocks,
-                  static_cast<unsigned long long>(requests.nonFinite),
-                  static_cast<unsigned long long>(requests.wrongReads),
-                  static_cast<unsigned long long>(requests.failedSaves), requests.lastKept ? "kept" : "LOST",
-                  kSaveRounds, static_cast<unsigned long long>(saves.wrongChunks),
-                  static_cast<unsigned long long>(saves.wrongNames));
+    const std::string figures = figuresText(
+        kParameterWrites, " setParameter calls raced ", kBlocks, " blocks of ", kFrames, " frames: ", race.nonFinite,
+        " non-finite samples, last value ", race.lastKept ? "kept" : "LOST", ", close answered ", race.closed, "; ",
+        kRequestRounds, " request rounds raced ", requests.blocks, " float+double blocks: ", requests.nonFinite,
+        " non-finite, ", requests.wrongReads, " wrong reads, ", requests.failedSaves, " failed saves, last value ",
+        requests.lastKept ? "kept" : "LOST", "; two threads saving and renaming ", kSaveRounds,
+        " times each: ", saves.wrongChunks, " wrong chunks, ", saves.wrongNames, " broken names");
     return passIf(race.nonFinite == 0 && race.lastKept && race.closed == 1 && requests.nonFinite == 0 &&
                       requests.wrongReads == 0 && requests.failedSaves == 0 && requests.lastKept &&
                       requests.blocks >= kLeastRequestBlocks && saves.wrongChunks == 0 && saves.wrongNames == 0,
