@@ -38,6 +38,16 @@ public:
         if (atEnd()) fail("ends in the middle of an entry");
         return begin_[position_++];
     }
+    // A fixup opcode byte: the operation in the high nibble, an immediate
+    // in the low one.
+    struct Opcode {
+        std::uint8_t operation;
+        std::uint8_t immediate;
+    };
+    Opcode opcode() {
+        const std::uint8_t next = byte();
+        return {static_cast<std::uint8_t>(next & 0xF0), static_cast<std::uint8_t>(next & 0x0F)};
+    }
     std::uint64_t uleb() {
         std::uint64_t value = 0;
         for (unsigned shift = 0;; shift += 7) {
@@ -322,9 +332,7 @@ private:
             cursor.address += 8;
         };
         while (!reader.atEnd()) {
-            const std::uint8_t byte = reader.byte();
-            const std::uint8_t opcode = byte & 0xF0;
-            const std::uint8_t immediate = byte & 0x0F;
+            const auto [opcode, immediate] = reader.opcode();
             if (sharedAddressOpcode(kRebaseAddressing, opcode, immediate, reader, cursor, rebase)) continue;
             switch (opcode) {
                 case kRebaseDone:
@@ -365,9 +373,7 @@ private:
             cursor.address += 8;
         };
         while (!reader.atEnd()) {
-            const std::uint8_t byte = reader.byte();
-            const std::uint8_t opcode = byte & 0xF0;
-            const std::uint8_t immediate = byte & 0x0F;
+            const auto [opcode, immediate] = reader.opcode();
             if (sharedAddressOpcode(kBindAddressing, opcode, immediate, reader, cursor, bind)) continue;
             switch (opcode) {
                 case kBindDone:
