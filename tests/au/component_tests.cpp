@@ -234,7 +234,7 @@ TEST_F(AudioUnitTest, ClassInfoRestoreRefusals) {
     // The state holds 0.5; each refused restore must leave the 0.3 set below.
     const CFNumberRef versionOne = number(1);
     const CFNumberRef otherCode = number(0x41424344);
-    const CFStringRef text = CFStringCreateWithCString(nullptr, "x", kCFStringEncodingUTF8);
+    const CFStringRef text = CFSTR("x");
     // The saved state with key set to value (removed for null); no key: value
     // itself is the state.
     struct Case {
@@ -274,7 +274,6 @@ TEST_F(AudioUnitTest, ClassInfoRestoreRefusals) {
     CFRelease(otherType);
     CFRelease(versionOne);
     CFRelease(otherCode);
-    CFRelease(text);
     CFRelease(saved);
 }
 
