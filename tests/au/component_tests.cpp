@@ -234,32 +234,36 @@ TEST_F(AudioUnitTest, ClassInfoRestoreRefusals) {
     // The state holds 0.5; each refused restore must leave the 0.3 set below.
     const CFNumberRef versionOne = number(1);
     const CFNumberRef otherCode = number(0x41424344);
-    const CFStringRef text = CFStringCreateWithCString(nullptr, "x", kCFStringEncodingUTF8);
+    const CFStringRef text = CFSTR("x");
+    // The saved state with key set to value (removed for null); no key: value
+    // itself is the state.
     struct Case {
         const char* what;
-        CFTypeRef state;
+        const char* key;
+        CFTypeRef value;
     };
     const Case cases[] = {
-        {"not a dictionary", versionOne},
-        {"a part entry", editedState(savedDictionary, "part", versionOne)},
-        {"no version", editedState(savedDictionary, "version", nullptr)},
-        {"version 1", editedState(savedDictionary, "version", versionOne)},
-        {"version as text", editedState(savedDictionary, "version", text)},
-        {"no subtype", editedState(savedDictionary, "subtype", nullptr)},
-        {"another subtype", editedState(savedDictionary, "subtype", otherCode)},
-        {"no manufacturer", editedState(savedDictionary, "manufacturer", nullptr)},
-        {"another manufacturer", editedState(savedDictionary, "manufacturer", otherCode)},
-        {"data that is not data", editedState(savedDictionary, "data", text)},
-        {"a name that is not text", editedState(savedDictionary, "name", versionOne)},
+        {"not a dictionary", nullptr, versionOne},
+        {"a part entry", "part", versionOne},
+        {"no version", "version", nullptr},
+        {"version 1", "version", versionOne},
+        {"version as text", "version", text},
+        {"no subtype", "subtype", nullptr},
+        {"another subtype", "subtype", otherCode},
+        {"no manufacturer", "manufacturer", nullptr},
+        {"another manufacturer", "manufacturer", otherCode},
+        {"data that is not data", "data", text},
+        {"a name that is not text", "name", versionOne},
     };
     for (const Case& c : cases) {
+        const CFTypeRef state = c.key ? editedState(savedDictionary, c.key, c.value) : c.value;
         ASSERT_EQ(unit->setParameter(kAsym, kAudioUnitScope_Global, 0, 0.3f), noErr);
-        EXPECT_EQ(unit->restoreClassInfo(c.state), kAudioUnitErr_InvalidPropertyValue) << c.what;
+        EXPECT_EQ(unit->restoreClassInfo(state), kAudioUnitErr_InvalidPropertyValue) << c.what;
+        if (c.key) CFRelease(state);
         float value = 0.0f;
         ASSERT_EQ(unit->getParameter(kAsym, kAudioUnitScope_Global, 0, value), noErr);
         EXPECT_EQ(value, 0.3f) << c.what;
     }
-    for (std::size_t i = 1; i < std::size(cases); ++i) CFRelease(cases[i].state);
 
     // "type" is not compared.
     CFMutableDictionaryRef otherType = editedState(savedDictionary, "type", otherCode);
@@ -270,7 +274,6 @@ TEST_F(AudioUnitTest, ClassInfoRestoreRefusals) {
     CFRelease(otherType);
     CFRelease(versionOne);
     CFRelease(otherCode);
-    CFRelease(text);
     CFRelease(saved);
 }
 

@@ -38,6 +38,16 @@ public:
         if (atEnd()) fail("ends in the middle of an entry");
         return begin_[position_++];
     }
+    // A fixup opcode byte: the operation in the high nibble, an immediate
+    // in the low one.
+    struct Opcode {
+        std::uint8_t operation;
+        std::uint8_t immediate;
+    };
+    Opcode opcode() {
+        const std::uint8_t next = byte();
+        return {static_cast<std::uint8_t>(next & 0xF0), static_cast<std::uint8_t>(next & 0x0F)};
+    }
     std::uint64_t uleb() {
         std::uint64_t value = 0;
         for (unsigned shift = 0;; shift += 7) {
@@ -75,18 +85,24 @@ private:
     const char* what_;
 };
 
-// The opcode that the rebase and the bind streams share: a count and a skip
-// (both ULEB), then the action count times, the address moving by the skip
-// after each.
-template <typename Action>
-void repeatSkipping(Reader& reader, std::uint64_t& address, Action action) {
-    const std::uint64_t count = reader.uleb();
-    const std::uint64_t skip = reader.uleb();
-    for (std::uint64_t i = 0; i < count; ++i) {
-        action();
-        address += skip;
-    }
-}
+// The address operations that the rebase and the bind opcodes share, by the
+// numbers each of the two languages gives them.
+struct AddressOpcodes {
+    std::uint8_t setSegmentAndOffsetUleb;
+    std::uint8_t addAddressUleb;
+    std::uint8_t actAddAddressUleb;         // the action, then the address moves by a ULEB
+    std::uint8_t actUlebTimesSkippingUleb;  // a count and a skip: count times the action, then the skip
+};
+constexpr AddressOpcodes kRebaseAddressing{kRebaseSetSegmentAndOffsetUleb, kRebaseAddAddrUleb,
+                                           kRebaseDoRebaseAddAddrUleb, kRebaseDoRebaseUlebTimesSkippingUleb};
+constexpr AddressOpcodes kBindAddressing{kBindSetSegmentAndOffsetUleb, kBindAddAddrUleb, kBindDoBindAddAddrUleb,
+                                         kBindDoBindUlebTimesSkippingUleb};
+
+// Where a run of rebase or bind opcodes has got to.
+struct FixupCursor {
+    std::uint64_t address = 0;
+    bool haveSegment = false;
+};
 
 class Parser {
 public:
@@ -247,6 +263,33 @@ private:
         return segment->vmAddress + offset;
     }
 
+    // Carries out opcode if it is one of the address operations both
+    // languages share, action being the language's rebase or bind; false
+    // for any other opcode.
+    template <typename Action>
+    bool sharedAddressOpcode(const AddressOpcodes& opcodes, std::uint8_t opcode, std::uint8_t immediate,
+                             Reader& reader, FixupCursor& cursor, Action action) const {
+        if (opcode == opcodes.setSegmentAndOffsetUleb) {
+            cursor.address = segmentAddress(immediate, reader.uleb());
+            cursor.haveSegment = true;
+        } else if (opcode == opcodes.addAddressUleb) {
+            cursor.address += reader.uleb();
+        } else if (opcode == opcodes.actAddAddressUleb) {
+            action();
+            cursor.address += reader.uleb();
+        } else if (opcode == opcodes.actUlebTimesSkippingUleb) {
+            const std::uint64_t count = reader.uleb();
+            const std::uint64_t skip = reader.uleb();
+            for (std::uint64_t i = 0; i < count; ++i) {
+                action();
+                cursor.address += skip;
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     void collectSegmentOrder() {
         // Again in command order, __PAGEZERO included, as the opcodes number them.
         std::uint64_t offset = sizeof(Header64);
@@ -282,44 +325,29 @@ private:
     }
 
     void readRebases(Reader reader) {
-        std::uint64_t address = 0;
-        bool haveSegment = false;
+        FixupCursor cursor;
         auto rebase = [&] {
-            if (!haveSegment) reader.fail("rebases before naming a segment");
-            addFixup({address, false, fileWord(address), 0, {}, 0, false});
-            address += 8;
+            if (!cursor.haveSegment) reader.fail("rebases before naming a segment");
+            addFixup({cursor.address, false, fileWord(cursor.address), 0, {}, 0, false});
+            cursor.address += 8;
         };
         while (!reader.atEnd()) {
-            const std::uint8_t byte = reader.byte();
-            const std::uint8_t immediate = byte & 0x0F;
-            switch (byte & 0xF0) {
+            const auto [opcode, immediate] = reader.opcode();
+            if (sharedAddressOpcode(kRebaseAddressing, opcode, immediate, reader, cursor, rebase)) continue;
+            switch (opcode) {
                 case kRebaseDone:
                     return;
                 case kRebaseSetTypeImm:
                     if (immediate != kRebaseTypePointer) reader.fail("asks for a rebase type other than a pointer");
                     break;
-                case kRebaseSetSegmentAndOffsetUleb:
-                    address = segmentAddress(immediate, reader.uleb());
-                    haveSegment = true;
-                    break;
-                case kRebaseAddAddrUleb:
-                    address += reader.uleb();
-                    break;
                 case kRebaseAddAddrImmScaled:
-                    address += immediate * 8u;
+                    cursor.address += immediate * 8u;
                     break;
                 case kRebaseDoRebaseImmTimes:
                     for (unsigned i = 0; i < immediate; ++i) rebase();
                     break;
                 case kRebaseDoRebaseUlebTimes:
                     for (std::uint64_t i = 0, count = reader.uleb(); i < count; ++i) rebase();
-                    break;
-                case kRebaseDoRebaseAddAddrUleb:
-                    rebase();
-                    address += reader.uleb();
-                    break;
-                case kRebaseDoRebaseUlebTimesSkippingUleb:
-                    repeatSkipping(reader, address, rebase);
                     break;
                 default:
                     reader.fail("holds an unknown opcode");
@@ -337,18 +365,17 @@ private:
         std::string symbol;
         std::uint8_t flags = 0;
         std::int64_t addend = 0;
-        std::uint64_t address = 0;
-        bool haveSegment = false;
+        FixupCursor cursor;
         bool haveSymbol = false;
         auto bind = [&] {
-            if (!haveSegment || !haveSymbol) reader.fail("binds before naming a segment and a symbol");
-            addFixup({address, true, 0, ordinal, symbol, addend, (flags & kBindSymbolWeakImport) != 0});
-            address += 8;
+            if (!cursor.haveSegment || !haveSymbol) reader.fail("binds before naming a segment and a symbol");
+            addFixup({cursor.address, true, 0, ordinal, symbol, addend, (flags & kBindSymbolWeakImport) != 0});
+            cursor.address += 8;
         };
         while (!reader.atEnd()) {
-            const std::uint8_t byte = reader.byte();
-            const std::uint8_t immediate = byte & 0x0F;
-            switch (byte & 0xF0) {
+            const auto [opcode, immediate] = reader.opcode();
+            if (sharedAddressOpcode(kBindAddressing, opcode, immediate, reader, cursor, bind)) continue;
+            switch (opcode) {
                 case kBindDone:
                     // Lazy binds are separate runs, each ended by DONE.
                     if (!lazy) return;
@@ -374,26 +401,12 @@ private:
                 case kBindSetAddendSleb:
                     addend = reader.sleb();
                     break;
-                case kBindSetSegmentAndOffsetUleb:
-                    address = segmentAddress(immediate, reader.uleb());
-                    haveSegment = true;
-                    break;
-                case kBindAddAddrUleb:
-                    address += reader.uleb();
-                    break;
                 case kBindDoBind:
                     bind();
                     break;
-                case kBindDoBindAddAddrUleb:
-                    bind();
-                    address += reader.uleb();
-                    break;
                 case kBindDoBindAddAddrImmScaled:
                     bind();
-                    address += immediate * 8u;
-                    break;
-                case kBindDoBindUlebTimesSkippingUleb:
-                    repeatSkipping(reader, address, bind);
+                    cursor.address += immediate * 8u;
                     break;
                 default:
                     reader.fail("holds an opcode this loader does not support");

@@ -14,17 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "image_bytes.h"
 #include "macho_format.h"
 #include "macho_loader.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace image_bytes;
 
-Bytes builtFile() {
-    std::ifstream file(TAVELMORINE_AU_MACHO_IMAGE, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+Bytes builtFile() { return readFile(TAVELMORINE_AU_MACHO_IMAGE); }
 
 // The universal file's table, read big-endian: magic, count, then per slice
 // cputype, cpusubtype, offset, size, align.
@@ -76,30 +74,6 @@ public:
 private:
     std::string path_;
 };
-
-template <typename T>
-T readAt(const Bytes& bytes, std::size_t offset) {
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
-template <typename T>
-void writeAt(Bytes& bytes, std::size_t offset, T value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-// The offset of the n-th load command with this code.
-std::size_t commandOffset(const Bytes& image, std::uint32_t code, int nth = 0) {
-    const auto header = readAt<macho::Header64>(image, 0);
-    std::size_t offset = sizeof(macho::Header64);
-    for (std::uint32_t i = 0; i < header.commandCount; ++i) {
-        const auto command = readAt<macho::LoadCommand>(image, offset);
-        if (command.command == code && nth-- == 0) return offset;
-        offset += command.size;
-    }
-    ADD_FAILURE() << "no load command " << code;
-    return 0;
-}
 
 std::size_t find(const Bytes& bytes, std::size_t from, std::size_t to, const std::string& text) {
     const auto at = std::search(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to),
@@ -259,8 +233,7 @@ TEST(MachORefusal, DamagedUniversalFilesAreRefused) {
 }
 
 TEST(MachORefusal, DamagedChainedFixupsAreRefused) {
-    std::ifstream file(TAVELMORINE_FIXTURE_CHAINED, std::ios::binary);
-    const Bytes good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const Bytes good = readFile(TAVELMORINE_FIXTURE_CHAINED);
     ASSERT_GT(good.size(), 1024u);
     const auto chains = [](const Bytes& b) {
         return readAt<macho::LinkeditDataCommand>(b, commandOffset(b, macho::kDyldChainedFixups)).dataOffset;
