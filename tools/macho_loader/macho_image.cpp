@@ -267,8 +267,8 @@ private:
     // languages share, action being the language's rebase or bind; false
     // for any other opcode.
     template <typename Action>
-    bool sharedAddressOpcode(const AddressOpcodes& opcodes, std::uint8_t opcode, std::uint8_t immediate,
-                             Reader& reader, FixupCursor& cursor, Action action) const {
+    bool sharedAddressOpcode(const AddressOpcodes& opcodes, std::uint8_t opcode, std::uint8_t immediate, Reader& reader,
+                             FixupCursor& cursor, Action action) const {
         if (opcode == opcodes.setSegmentAndOffsetUleb) {
             cursor.address = segmentAddress(immediate, reader.uleb());
             cursor.haveSegment = true;

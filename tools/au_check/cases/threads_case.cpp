@@ -66,12 +66,11 @@ CaseResult runThreads(CheckContext& context) {
     driven.unit().getParameter(expected::kAsymID, kAudioUnitScope_Global, 0, last);
     char figures[300];
     std::snprintf(figures, sizeof figures,
-                  "%d blocks against %ld sets from %d threads (%ld while rendering): %d renders and %ld sets refused, %ld samples not "
-                  "finite, last value read %g",
-                  blocks, sets.load(), kWriters, setsWhileRendering.load(), refusedRenders, refusedSets.load(), notFinite,
-                  static_cast<double>(last));
-    return passIf(refusedRenders == 0 && refusedSets == 0 && notFinite == 0 && last == 0.625f &&
-                      setsWhileRendering > 0,
+                  "%d blocks against %ld sets from %d threads (%ld while rendering): %d renders and %ld sets refused, "
+                  "%ld samples not finite, last value read %g",
+                  blocks, sets.load(), kWriters, setsWhileRendering.load(), refusedRenders, refusedSets.load(),
+                  notFinite, static_cast<double>(last));
+    return passIf(refusedRenders == 0 && refusedSets == 0 && notFinite == 0 && last == 0.625f && setsWhileRendering > 0,
                   figures);
 }
 

@@ -16,8 +16,8 @@ std::unique_ptr<tavelmorine::render::StereoProcessor> loadPlugin(const tavelmori
 
 constexpr auto kUsage = tavelmorine::render::renderSynopsis("PLUGIN", "[--block N]");
 constexpr auto kSummary = tavelmorine::render::renderSummary(
-    "the LV2 plug-in (its bundle directory or its shared object) into OUT, as a host would",
-    "Asym (the control input)", "lv2host");
+    "the LV2 plug-in (its bundle directory or its shared object) into OUT, as a host would", "Asym (the control input)",
+    "lv2host");
 
 const tavelmorine::command_line::CommandRegistration kRender{
     tavelmorine::render::renderCommandWith<&loadPlugin>(kUsage.view(), kSummary.view())};
