@@ -1,7 +1,8 @@
 // One channel's plain orbit on CPUs with AVX2: eight segments side by side in
 // one vector, each segment 4, 8 or 16 steps long (the shortest that covers
-// the frames), started by jump tables in two chains of four and transposed
-// into time order. The state after the last segment is the last lane
+// the frames), started by jump tables (none more than two jumps from the
+// first state: in a short block the kernel waits on that chain) and
+// transposed into time order. The state after the last segment is the last lane
 // advanced once more.
 //
 // Compiled for the baseline CPU; only the functions marked with the target
@@ -24,11 +25,19 @@ constexpr int kLanes = 8;
 static_assert(kLanes * 16 == kChannelNoiseFrames);
 static_assert(channelNoiseCapacity(kChannelNoiseFrames) >= kChannelNoiseFrames + 1);
 
-constexpr JumpTable kJump4 = makeJumpTable(4);
-constexpr JumpTable kJump8 = makeJumpTable(8);
-constexpr JumpTable kJump16 = makeJumpTable(16);
-constexpr JumpTable kJump32 = makeJumpTable(32);
-constexpr JumpTable kJump64 = makeJumpTable(64);
+// The jumps by one, two, three and four segments of each length.
+struct SegmentJumps {
+    JumpTable one, two, three, four;
+};
+
+constexpr SegmentJumps makeSegmentJumps(int segment) noexcept {
+    return {makeJumpTable(segment), makeJumpTable(2 * segment), makeJumpTable(3 * segment),
+            makeJumpTable(4 * segment)};
+}
+
+constexpr SegmentJumps kJumps4 = makeSegmentJumps(4);
+constexpr SegmentJumps kJumps8 = makeSegmentJumps(8);
+constexpr SegmentJumps kJumps16 = makeSegmentJumps(16);
 
 TAVELMORINE_NOISE_AVX2_INLINE __m256i stepLanes(__m256i n) noexcept {
     n = _mm256_xor_si256(n, _mm256_slli_epi32(n, 13));
@@ -52,12 +61,11 @@ TAVELMORINE_NOISE_AVX2_INLINE void storeColumns4(const __m256i (&v)[4], std::uin
 }
 
 template <int Segment>
-TAVELMORINE_NOISE_AVX2_INLINE void run(std::uint32_t start, std::uint32_t* states, const JumpTable& segmentJump,
-                                       const JumpTable& halfJump) noexcept {
-    const std::uint32_t s0 = start, s4 = jumpWith(halfJump, start);
-    const std::uint32_t s1 = jumpWith(segmentJump, s0), s5 = jumpWith(segmentJump, s4);
-    const std::uint32_t s2 = jumpWith(segmentJump, s1), s6 = jumpWith(segmentJump, s5);
-    const std::uint32_t s3 = jumpWith(segmentJump, s2), s7 = jumpWith(segmentJump, s6);
+TAVELMORINE_NOISE_AVX2_INLINE void run(std::uint32_t start, std::uint32_t* states, const SegmentJumps& jumps) noexcept {
+    const std::uint32_t s0 = start, s4 = jumpWith(jumps.four, start);
+    const std::uint32_t s1 = jumpWith(jumps.one, s0), s5 = jumpWith(jumps.one, s4);
+    const std::uint32_t s2 = jumpWith(jumps.two, s0), s6 = jumpWith(jumps.two, s4);
+    const std::uint32_t s3 = jumpWith(jumps.three, s0), s7 = jumpWith(jumps.three, s4);
     __m256i lanes = _mm256_setr_epi32(static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2),
                                       static_cast<int>(s3), static_cast<int>(s4), static_cast<int>(s5),
                                       static_cast<int>(s6), static_cast<int>(s7));
@@ -78,11 +86,11 @@ TAVELMORINE_NOISE_AVX2_INLINE void run(std::uint32_t start, std::uint32_t* state
 
 TAVELMORINE_NOISE_AVX2 void runChannelNoiseAvx2(std::uint32_t& noise, int frames, std::uint32_t* states) noexcept {
     if (frames <= 32) {
-        run<4>(noise, states, kJump4, kJump16);
+        run<4>(noise, states, kJumps4);
     } else if (frames <= 64) {
-        run<8>(noise, states, kJump8, kJump32);
+        run<8>(noise, states, kJumps8);
     } else {
-        run<16>(noise, states, kJump16, kJump64);
+        run<16>(noise, states, kJumps16);
     }
     noise = states[frames];
 }

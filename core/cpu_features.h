@@ -22,9 +22,6 @@ inline bool cpuHasAvx2Fma() noexcept {
 
 inline bool cpuHasBmi2() noexcept { return TAVELMORINE_ASK_X86(__builtin_cpu_supports("bmi2")); }
 
-// The Galois-field instructions (the affine byte product).
-inline bool cpuHasGfni() noexcept { return TAVELMORINE_ASK_X86(__builtin_cpu_supports("gfni")); }
-
 #undef TAVELMORINE_ASK_X86
 
 }  // namespace tavelmorine

@@ -1,13 +1,11 @@
 // The plain orbits of the AVX2 noise chunks (stereo_noise_avx2.h).
 //
 // Compiled for the baseline CPU; only the functions marked with the target
-// attribute use AVX2, or AVX2 and GFNI (see stereo_block_avx2.cpp).
+// attribute use AVX2 (see stereo_block_avx2.cpp).
 #include "stereo_noise_avx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include "cpu_features.h"
-#include "orbit_jump_gfni.h"
 #include "xorshift_jump.h"
 
 namespace tavelmorine {
@@ -22,6 +20,8 @@ static_assert(kLanes * kSteps == kNoiseChunkFrames);
 template <int Steps>
 struct OrbitJumps {
     static constexpr JumpTable segment = makeJumpTable(Steps);
+    static constexpr JumpTable twoSegments = makeJumpTable(2 * Steps);
+    static constexpr JumpTable threeSegments = makeJumpTable(3 * Steps);
     static constexpr JumpTable halfVector = makeJumpTable(kLanes / 2 * Steps);
     static constexpr JumpTable vector = makeJumpTable(kLanes * Steps);
 };
@@ -129,15 +129,17 @@ TAVELMORINE_NOISE_AVX2_INLINE void orbitRuns(__m256i (&lanes)[3], std::uint32_t*
 }
 
 // Segment starts first, first + Steps, ..., first + 7 * Steps along the
-// orbit: two chains of three jumps, built in registers (eight stores read
-// back as one vector would stall).
+// orbit, built in registers (eight stores read back as one vector would
+// stall). No start is more than two jumps from first: in a short block the
+// chunk's orbits wait on this chain, and the block's left pass and walk on
+// them.
 template <int Steps>
 TAVELMORINE_NOISE_AVX2_INLINE __m256i segmentStarts(std::uint32_t first) noexcept {
     using Jumps = OrbitJumps<Steps>;
     const std::uint32_t s0 = first, s4 = jumpWith(Jumps::halfVector, first);
     const std::uint32_t s1 = jumpWith(Jumps::segment, s0), s5 = jumpWith(Jumps::segment, s4);
-    const std::uint32_t s2 = jumpWith(Jumps::segment, s1), s6 = jumpWith(Jumps::segment, s5);
-    const std::uint32_t s3 = jumpWith(Jumps::segment, s2), s7 = jumpWith(Jumps::segment, s6);
+    const std::uint32_t s2 = jumpWith(Jumps::twoSegments, s0), s6 = jumpWith(Jumps::twoSegments, s4);
+    const std::uint32_t s3 = jumpWith(Jumps::threeSegments, s0), s7 = jumpWith(Jumps::threeSegments, s4);
     return _mm256_setr_epi32(static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2), static_cast<int>(s3),
                              static_cast<int>(s4), static_cast<int>(s5), static_cast<int>(s6), static_cast<int>(s7));
 }
@@ -146,14 +148,14 @@ TAVELMORINE_NOISE_AVX2_INLINE std::uint32_t lastLane(__m256i v) noexcept {
     return static_cast<std::uint32_t>(_mm256_extract_epi32(v, 7));
 }
 
-// The left orbit's first 8 * Steps states and the right one's 16 * Steps,
-// from the segment starts in lanes: the left run's, the right one's first
-// eight segments' and its last eight's (8 * Steps further along). The states
-// after them are the last lanes advanced.
+// The left orbit's first 8 * Steps states and the right one's 16 * Steps:
+// right segments 8..15 start 8 * Steps along, one jump, then both halves'
+// starts in parallel. The states after them are the last lanes advanced.
 template <int Steps>
-TAVELMORINE_NOISE_AVX2_INLINE void prepareFrom(__m256i (&lanes)[3], std::uint32_t right,
-                                               NoiseChunkAvx2& chunk) noexcept {
+TAVELMORINE_NOISE_AVX2_INLINE void prepare(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk) noexcept {
     constexpr int kRun = kLanes * Steps;
+    __m256i lanes[3] = {segmentStarts<Steps>(left), segmentStarts<Steps>(right),
+                        segmentStarts<Steps>(jumpWith(OrbitJumps<Steps>::vector, right))};
     std::uint32_t* const out[3] = {chunk.states.left, chunk.orbit, chunk.orbit + kRun};
     orbitRuns<Steps>(lanes, out, chunk.biasedLeft, kSignedCloseBias);
     const std::uint32_t leftAfter = lastLane(lanes[0]);
@@ -163,81 +165,19 @@ TAVELMORINE_NOISE_AVX2_INLINE void prepareFrom(__m256i (&lanes)[3], std::uint32_
     chunk.states.right[0] = right;
 }
 
-// The segment starts by table jumps: the right generator's last eight
-// segments one jump further on, then both halves' starts in parallel.
-template <int Steps>
-TAVELMORINE_NOISE_AVX2_INLINE void prepareWithTables(std::uint32_t left, std::uint32_t right,
-                                                     NoiseChunkAvx2& chunk) noexcept {
-    __m256i lanes[3] = {segmentStarts<Steps>(left), segmentStarts<Steps>(right),
-                        segmentStarts<Steps>(jumpWith(OrbitJumps<Steps>::vector, right))};
-    prepareFrom<Steps>(lanes, right, chunk);
+// The shortest segments that cover frames.
+TAVELMORINE_NOISE_AVX2_INLINE void prepareFor(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk,
+                                              int frames) noexcept {
+    if (frames <= kLanes * 4) prepare<4>(left, right, chunk);
+    else if (frames <= kLanes * 8) prepare<8>(left, right, chunk);
+    else prepare<kSteps>(left, right, chunk);
 }
-
-template <int Steps>
-struct PlanarOrbitJumps {
-    static constexpr gfni::PlanarJump segment = gfni::makePlanarJump(Steps);
-    static constexpr gfni::PlanarJump twoSegments = gfni::makePlanarJump(2 * Steps);
-    static constexpr gfni::PlanarJump fourSegments = gfni::makePlanarJump(4 * Steps);
-    static constexpr gfni::PlanarJump vector = gfni::makePlanarJump(kLanes * Steps);
-};
-
-// Segment starts first, first + Steps, ..., first + 7 * Steps, planar.
-template <int Steps>
-TAVELMORINE_GFNI_INLINE __m256i planarSegmentStarts(std::uint32_t first) noexcept {
-    using Jumps = PlanarOrbitJumps<Steps>;
-    return gfni::spreadAlongOrbit(gfni::broadcastPlanar(first), Jumps::segment, Jumps::twoSegments,
-                                  Jumps::fourSegments);
-}
-
-// The segment starts eight lanes at a time: three jumps spread each start
-// along its run, and one more takes the right generator's first eight
-// segments to its last eight.
-template <int Steps>
-TAVELMORINE_GFNI_INLINE void prepareWithGfni(std::uint32_t left, std::uint32_t right,
-                                             NoiseChunkAvx2& chunk) noexcept {
-    const __m256i leftStarts = planarSegmentStarts<Steps>(left), rightStarts = planarSegmentStarts<Steps>(right);
-    __m256i lanes[3] = {gfni::fromPlanar(leftStarts), gfni::fromPlanar(rightStarts),
-                        gfni::fromPlanar(gfni::jump(PlanarOrbitJumps<Steps>::vector, rightStarts))};
-    prepareFrom<Steps>(lanes, right, chunk);
-}
-
-// The shortest segments that cover frames: 4, 8 or 16 steps.
-TAVELMORINE_NOISE_AVX2 void prepareWithTablesFor(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk,
-                                                 int frames) noexcept {
-    if (frames <= kLanes * 4) prepareWithTables<4>(left, right, chunk);
-    else if (frames <= kLanes * 8) prepareWithTables<8>(left, right, chunk);
-    else prepareWithTables<kSteps>(left, right, chunk);
-}
-
-TAVELMORINE_GFNI void prepareWithGfniFor(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk,
-                                         int frames) noexcept {
-    if (frames <= kLanes * 4) prepareWithGfni<4>(left, right, chunk);
-    else if (frames <= kLanes * 8) prepareWithGfni<8>(left, right, chunk);
-    else prepareWithGfni<kSteps>(left, right, chunk);
-}
-
-using Prepare = void (*)(std::uint32_t, std::uint32_t, NoiseChunkAvx2&, int) noexcept;
-
-Prepare preparation(SegmentStarts starts) noexcept {
-    return starts == SegmentStarts::gfni && cpuHasGfni() ? &prepareWithGfniFor : &prepareWithTablesFor;
-}
-
-// Decided once, when the module loads, before any host can call in.
-const Prepare selectedPreparation = preparation(cpuHasGfni() ? SegmentStarts::gfni : SegmentStarts::tables);
 
 }  // namespace
 
-bool segmentStartsAvailable(SegmentStarts starts) noexcept {
-    return starts == SegmentStarts::tables || cpuHasGfni();
-}
-
-void prepareStereoNoiseAvx2(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk, int frames) noexcept {
-    selectedPreparation(left, right, chunk, frames);
-}
-
-void prepareStereoNoiseAvx2(SegmentStarts starts, std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk,
-                            int frames) noexcept {
-    preparation(starts)(left, right, chunk, frames);
+TAVELMORINE_NOISE_AVX2 void prepareStereoNoiseAvx2(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk,
+                                                   int frames) noexcept {
+    prepareFor(left, right, chunk, frames);
 }
 
 TAVELMORINE_NOISE_AVX2 void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_t& right, int frames,
@@ -247,7 +187,7 @@ TAVELMORINE_NOISE_AVX2 void runStereoNoiseAvx2(std::uint32_t& left, std::uint32_
         return;
     }
     NoiseChunkAvx2 chunk;
-    prepareStereoNoiseAvx2(left, right, chunk, frames);
+    prepareFor(left, right, chunk, frames);
     NoiseWalk walk;
     for (int first = 1; first <= frames; first += 8) walkStereoNoiseAvx2(chunk, walk, first);
     states = chunk.states;

@@ -67,19 +67,6 @@ inline constexpr int kVectorNoiseFrames = 32;
 void prepareStereoNoiseAvx2(std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk,
                             int frames = kNoiseChunkFrames) noexcept;
 
-// How step 1 finds the 24 segment starts along the orbits: by scalar table
-// jumps, or eight at a time with GFNI's affine products where the CPU has
-// them (cheaper, which counts most in short blocks). The same states either
-// way; the best one is chosen once, when the module loads.
-enum class SegmentStarts { tables, gfni };
-
-bool segmentStartsAvailable(SegmentStarts starts) noexcept;
-
-// Step 1 with the given segment starts, for tests (tables where GFNI is not
-// available).
-void prepareStereoNoiseAvx2(SegmentStarts starts, std::uint32_t left, std::uint32_t right, NoiseChunkAvx2& chunk,
-                            int frames) noexcept;
-
 namespace noise_avx2 {
 
 // Bit j set when the biased left state is close to window[j], j = 0..7.

@@ -17,21 +17,13 @@ constexpr std::uint32_t xorshiftStep(std::uint32_t n) noexcept {
 
 using JumpTable = std::array<std::array<std::uint32_t, 256>, 4>;
 
-// Column b of the matrix of steps steps: the image of bit b.
-using JumpColumns = std::array<std::uint32_t, 32>;
-
-constexpr JumpColumns makeJumpColumns(int steps) noexcept {
-    JumpColumns column{};
+constexpr JumpTable makeJumpTable(int steps) noexcept {
+    std::array<std::uint32_t, 32> column{};
     for (int bit = 0; bit < 32; ++bit) {
         std::uint32_t n = std::uint32_t{1} << bit;
         for (int s = 0; s < steps; ++s) n = xorshiftStep(n);
         column[bit] = n;
     }
-    return column;
-}
-
-constexpr JumpTable makeJumpTable(int steps) noexcept {
-    const JumpColumns column = makeJumpColumns(steps);
     JumpTable table{};
     for (int part = 0; part < 4; ++part) {
         for (int value = 0; value < 256; ++value) {

@@ -11,7 +11,6 @@
 #include "core/noise.h"
 #include "core/stereo_noise.h"
 #include "core/stereo_paths.h"
-#include "segment_starts_comparison.h"
 #include "reference/reference_values.h"
 
 namespace tavelmorine::test {
@@ -117,17 +116,6 @@ TEST(StereoNoise, ConsecutiveChunksContinueOneSequence) {
         }
     }
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-TEST(StereoNoise, GfniSegmentStartsMatchTheTableJumps) {
-    if (!stereoPathAvailable(KernelPath::avx2) || !segmentStartsAvailable(SegmentStarts::gfni)) {
-        GTEST_SKIP() << "no AVX2 with GFNI on this CPU";
-    }
-    const StartsTally tally = compareSegmentStarts(0x6F41);
-    EXPECT_GT(tally.chunks, 0);
-    EXPECT_EQ(tally.differences, 0) << "of " << tally.chunks << " chunks";
-}
-#endif
 
 }  // namespace
 }  // namespace tavelmorine::test

@@ -13,7 +13,6 @@
 #include "core/stereo_block.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_paths.h"
-#include "segment_starts_comparison.h"
 #include "stereo_signals.h"
 
 namespace {
@@ -176,15 +175,6 @@ int main() {
                     floats.frames, floats.differences, doubles.frames, doubles.differences);
         failed = failed || floats.differences != 0 || doubles.differences != 0;
     }
-#if defined(__x86_64__) || defined(__i386__)
-    if (tavelmorine::stereoPathAvailable(KernelPath::avx2) &&
-        tavelmorine::segmentStartsAvailable(tavelmorine::SegmentStarts::gfni)) {
-        const tavelmorine::test::StartsTally starts = tavelmorine::test::compareSegmentStarts(44);
-        std::printf("segment starts, gfni against tables: %lld chunks, %lld differences\n", starts.chunks,
-                    starts.differences);
-        failed = failed || starts.differences != 0;
-    }
-#endif
     if (vectorPaths == 0) {
         std::printf("no vector path ran\n");
         failed = true;
