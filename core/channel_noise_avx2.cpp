@@ -1,9 +1,7 @@
 // One channel's plain orbit on CPUs with AVX2: eight segments side by side in
 // one vector, each segment 4, 8 or 16 steps long (the shortest that covers
-// the frames), started by jump tables (none more than two jumps from the
-// first state: in a short block the kernel waits on that chain) and
-// transposed into time order. The state after the last segment is the last lane
-// advanced once more.
+// the frames), started by jump tables and transposed into time order. The
+// state after the last segment is the last lane advanced once more.
 //
 // Compiled for the baseline CPU; only the functions marked with the target
 // attribute use AVX2 (see stereo_block_avx2.cpp).
@@ -12,6 +10,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
+
+#include <array>
 
 #include "xorshift_jump.h"
 
@@ -24,16 +24,6 @@ namespace {
 constexpr int kLanes = 8;
 static_assert(kLanes * 16 == kChannelNoiseFrames);
 static_assert(channelNoiseCapacity(kChannelNoiseFrames) >= kChannelNoiseFrames + 1);
-
-// The jumps by one, two, three and four segments of each length.
-struct SegmentJumps {
-    JumpTable one, two, three, four;
-};
-
-constexpr SegmentJumps makeSegmentJumps(int segment) noexcept {
-    return {makeJumpTable(segment), makeJumpTable(2 * segment), makeJumpTable(3 * segment),
-            makeJumpTable(4 * segment)};
-}
 
 constexpr SegmentJumps kJumps4 = makeSegmentJumps(4);
 constexpr SegmentJumps kJumps8 = makeSegmentJumps(8);
@@ -62,13 +52,10 @@ TAVELMORINE_NOISE_AVX2_INLINE void storeColumns4(const __m256i (&v)[4], std::uin
 
 template <int Segment>
 TAVELMORINE_NOISE_AVX2_INLINE void run(std::uint32_t start, std::uint32_t* states, const SegmentJumps& jumps) noexcept {
-    const std::uint32_t s0 = start, s4 = jumpWith(jumps.four, start);
-    const std::uint32_t s1 = jumpWith(jumps.one, s0), s5 = jumpWith(jumps.one, s4);
-    const std::uint32_t s2 = jumpWith(jumps.two, s0), s6 = jumpWith(jumps.two, s4);
-    const std::uint32_t s3 = jumpWith(jumps.three, s0), s7 = jumpWith(jumps.three, s4);
-    __m256i lanes = _mm256_setr_epi32(static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2),
-                                      static_cast<int>(s3), static_cast<int>(s4), static_cast<int>(s5),
-                                      static_cast<int>(s6), static_cast<int>(s7));
+    const std::array<std::uint32_t, 8> s = eightSegmentStarts(jumps, start);
+    __m256i lanes = _mm256_setr_epi32(static_cast<int>(s[0]), static_cast<int>(s[1]), static_cast<int>(s[2]),
+                                      static_cast<int>(s[3]), static_cast<int>(s[4]), static_cast<int>(s[5]),
+                                      static_cast<int>(s[6]), static_cast<int>(s[7]));
 #pragma GCC unroll 4
     for (int r = 0; r < Segment; r += 4) {
         __m256i rows[4];

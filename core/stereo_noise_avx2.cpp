@@ -6,6 +6,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include <array>
+
 #include "xorshift_jump.h"
 
 namespace tavelmorine {
@@ -19,10 +21,7 @@ static_assert(kLanes * kSteps == kNoiseChunkFrames);
 // longer than it needs: a 32-frame block forms a quarter of a full chunk's.
 template <int Steps>
 struct OrbitJumps {
-    static constexpr JumpTable segment = makeJumpTable(Steps);
-    static constexpr JumpTable twoSegments = makeJumpTable(2 * Steps);
-    static constexpr JumpTable threeSegments = makeJumpTable(3 * Steps);
-    static constexpr JumpTable halfVector = makeJumpTable(kLanes / 2 * Steps);
+    static constexpr SegmentJumps segments = makeSegmentJumps(Steps);
     static constexpr JumpTable vector = makeJumpTable(kLanes * Steps);
 };
 
@@ -130,18 +129,13 @@ TAVELMORINE_NOISE_AVX2_INLINE void orbitRuns(__m256i (&lanes)[3], std::uint32_t*
 
 // Segment starts first, first + Steps, ..., first + 7 * Steps along the
 // orbit, built in registers (eight stores read back as one vector would
-// stall). No start is more than two jumps from first: in a short block the
-// chunk's orbits wait on this chain, and the block's left pass and walk on
-// them.
+// stall).
 template <int Steps>
 TAVELMORINE_NOISE_AVX2_INLINE __m256i segmentStarts(std::uint32_t first) noexcept {
-    using Jumps = OrbitJumps<Steps>;
-    const std::uint32_t s0 = first, s4 = jumpWith(Jumps::halfVector, first);
-    const std::uint32_t s1 = jumpWith(Jumps::segment, s0), s5 = jumpWith(Jumps::segment, s4);
-    const std::uint32_t s2 = jumpWith(Jumps::twoSegments, s0), s6 = jumpWith(Jumps::twoSegments, s4);
-    const std::uint32_t s3 = jumpWith(Jumps::threeSegments, s0), s7 = jumpWith(Jumps::threeSegments, s4);
-    return _mm256_setr_epi32(static_cast<int>(s0), static_cast<int>(s1), static_cast<int>(s2), static_cast<int>(s3),
-                             static_cast<int>(s4), static_cast<int>(s5), static_cast<int>(s6), static_cast<int>(s7));
+    const std::array<std::uint32_t, 8> s = eightSegmentStarts(OrbitJumps<Steps>::segments, first);
+    return _mm256_setr_epi32(static_cast<int>(s[0]), static_cast<int>(s[1]), static_cast<int>(s[2]),
+                             static_cast<int>(s[3]), static_cast<int>(s[4]), static_cast<int>(s[5]),
+                             static_cast<int>(s[6]), static_cast<int>(s[7]));
 }
 
 TAVELMORINE_NOISE_AVX2_INLINE std::uint32_t lastLane(__m256i v) noexcept {

@@ -41,4 +41,30 @@ constexpr JumpTable makeJumpTable(int steps) noexcept {
     return table[0][n & 0xFF] ^ table[1][(n >> 8) & 0xFF] ^ table[2][(n >> 16) & 0xFF] ^ table[3][n >> 24];
 }
 
+// The jumps by one, two, three and four segments of a given length.
+struct SegmentJumps {
+    JumpTable one, two, three, four;
+};
+
+constexpr SegmentJumps makeSegmentJumps(int segment) noexcept {
+    return {makeJumpTable(segment), makeJumpTable(2 * segment), makeJumpTable(3 * segment),
+            makeJumpTable(4 * segment)};
+}
+
+// The starts of eight consecutive segments from first, none more than two
+// jumps from it: a vector path's orbit states wait on this chain, which in a
+// short block decides its time.
+[[gnu::always_inline]] constexpr std::array<std::uint32_t, 8> eightSegmentStarts(const SegmentJumps& jumps,
+                                                                                 std::uint32_t first) noexcept {
+    const std::uint32_t fifth = jumpWith(jumps.four, first);
+    return {first,
+            jumpWith(jumps.one, first),
+            jumpWith(jumps.two, first),
+            jumpWith(jumps.three, first),
+            fifth,
+            jumpWith(jumps.one, fifth),
+            jumpWith(jumps.two, fifth),
+            jumpWith(jumps.three, fifth)};
+}
+
 }  // namespace tavelmorine
