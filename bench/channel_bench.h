@@ -43,6 +43,7 @@ void channelBlocks(benchmark::State& run, float asym, int block, Kernel kernel, 
     BenchSignal<float> signal;
     const RenderModes modes;
     const auto frames = static_cast<std::uint32_t>(block);
+    const std::uint32_t seed = signal.leftState.noise;
     for (auto _ : run) {
         // "Asym" becomes the drive once per call, as in the kernel.
         const double drive = driveFromAsym(asym);
@@ -58,6 +59,9 @@ void channelBlocks(benchmark::State& run, float asym, int block, Kernel kernel, 
         benchmark::DoNotOptimize(signal.outRight.data());
         benchmark::ClobberMemory();
     }
+    // The kernel takes the state by reference, so each block continues the
+    // channel's stream (as with the stereo forms in core_bench.cpp).
+    if (signal.leftState.noise == seed) run.SkipWithError("the state did not advance");
     perStereoFrame(run, block);
 }
 

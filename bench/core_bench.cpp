@@ -37,15 +37,22 @@ template <typename Sample>
 using Processor = void (*)(const Sample* const*, Sample* const*, std::int32_t, float, tavelmorine::ChannelState&,
                            tavelmorine::ChannelState&);
 
+// Each block continues one stream, its states carried from block to block as
+// in a host. (The same block run again and again from the same states repeats
+// its noise exactly, and a branch predictor learns it: the literal form's
+// decorrelation branch, right half the time in a real stream, then looks
+// free.) process takes the states by reference: auto&& in the lambdas below.
 template <typename Sample, typename Run>
 void processBlocks(benchmark::State& run, float asym, int block, Run process) {
     tavelmorine::bench::BenchSignal<Sample> signal;
+    const std::uint32_t seed = signal.leftState.noise;
     for (auto _ : run) {
         process(signal.inputs, signal.outputs, block, asym, signal.leftState, signal.rightState);
         benchmark::DoNotOptimize(signal.outLeft.data());
         benchmark::DoNotOptimize(signal.outRight.data());
         benchmark::ClobberMemory();
     }
+    if (signal.leftState.noise == seed) run.SkipWithError("the states did not advance");
     tavelmorine::bench::perStereoFrame(run, block);
 }
 
@@ -69,39 +76,39 @@ void registerBlock(float asym, int block) {
     const std::string suffix = (asym == 0.5f ? "/asym:0.5" : "/asym:0.75") + std::string("/block:") + std::to_string(block);
     const auto add = [&](const std::string& name, auto run) { benchmark::RegisterBenchmark((name + suffix).c_str(), run); };
     add("float/literal", [asym, block](benchmark::State& s) {
-        processBlocks<float>(s, asym, block, [](auto... a) { tavelmorine::processStereoFloatLiteral(a...); });
+        processBlocks<float>(s, asym, block, [](auto&&... a) { tavelmorine::processStereoFloatLiteral(a...); });
     });
     // The literal form with the ldexp dither step the product's fallback uses.
     add("float/literal_ldexp", [asym, block](benchmark::State& s) {
-        processBlocks<float>(s, asym, block, [](auto... a) {
+        processBlocks<float>(s, asym, block, [](auto&&... a) {
             tavelmorine::processStereoFloatLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(a...);
         });
     });
     add("float/literal_libm", [asym, block](benchmark::State& s) {
-        processBlocks<float>(s, asym, block, [](auto... a) { tavelmorine::processStereoFloatLiteral<&libraryFma>(a...); });
+        processBlocks<float>(s, asym, block, [](auto&&... a) { tavelmorine::processStereoFloatLiteral<&libraryFma>(a...); });
     });
     add("double/literal", [asym, block](benchmark::State& s) {
-        processBlocks<double>(s, asym, block, [](auto... a) { tavelmorine::processStereoDoubleLiteral(a...); });
+        processBlocks<double>(s, asym, block, [](auto&&... a) { tavelmorine::processStereoDoubleLiteral(a...); });
     });
     add("double/literal_libm", [asym, block](benchmark::State& s) {
         processBlocks<double>(s, asym, block,
-                              [](auto... a) { tavelmorine::processStereoDoubleLiteral<&libraryFma>(a...); });
+                              [](auto&&... a) { tavelmorine::processStereoDoubleLiteral<&libraryFma>(a...); });
     });
     for (tavelmorine::KernelPath path : tavelmorine::kStereoPaths) {
         if (path == tavelmorine::KernelPath::literal || !tavelmorine::stereoPathAvailable(path)) continue;
         const std::string name = tavelmorine::kernelPathName(path);
         add("float/" + name, [asym, block, path](benchmark::State& s) {
-            processBlocks<float>(s, asym, block, [path](auto... a) { tavelmorine::processStereoFloatOn(path, a...); });
+            processBlocks<float>(s, asym, block, [path](auto&&... a) { tavelmorine::processStereoFloatOn(path, a...); });
         });
         add("double/" + name, [asym, block, path](benchmark::State& s) {
-            processBlocks<double>(s, asym, block, [path](auto... a) { tavelmorine::processStereoDoubleOn(path, a...); });
+            processBlocks<double>(s, asym, block, [path](auto&&... a) { tavelmorine::processStereoDoubleOn(path, a...); });
         });
     }
     add("channel/literal", [asym, block](benchmark::State& s) {
-        channelBlocks(s, asym, block, [](auto... a) { tavelmorine::processChannelExtendedDitherLiteral(a...); });
+        channelBlocks(s, asym, block, [](auto&&... a) { tavelmorine::processChannelExtendedDitherLiteral(a...); });
     });
     add("channel/literal_ldexp", [asym, block](benchmark::State& s) {
-        channelBlocks(s, asym, block, [](auto... a) {
+        channelBlocks(s, asym, block, [](auto&&... a) {
             tavelmorine::processChannelExtendedDitherLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(a...);
         });
     });
@@ -109,12 +116,12 @@ void registerBlock(float asym, int block) {
         if (path == tavelmorine::KernelPath::literal || !tavelmorine::channelPathAvailable(path)) continue;
         add(std::string("channel/") + tavelmorine::kernelPathName(path), [asym, block, path](benchmark::State& s) {
             channelBlocks(s, asym, block,
-                          [path](auto... a) { tavelmorine::processChannelExtendedDitherOn(path, a...); });
+                          [path](auto&&... a) { tavelmorine::processChannelExtendedDitherOn(path, a...); });
         });
         add(std::string("channel/") + tavelmorine::kernelPathName(path) + "_in_place",
             [asym, block, path](benchmark::State& s) {
                 channelBlocks(
-                    s, asym, block, [path](auto... a) { tavelmorine::processChannelExtendedDitherOn(path, a...); },
+                    s, asym, block, [path](auto&&... a) { tavelmorine::processChannelExtendedDitherOn(path, a...); },
                     true);
             });
     }
