@@ -12,7 +12,7 @@ namespace {
 // The frame-by-frame fallback for CPUs without a vector path: the literal form
 // with the ldexp dither step (same bits as pow, and exact on every C library).
 constexpr kernels::StereoBlocks kLiteralKernels{&processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>,
-                                                &processStereoDoubleLiteral<>};
+                                                &processStereoDoubleLiteral<>, nullptr, nullptr};
 
 #if defined(TAVELMORINE_X86_KERNELS)
 // The stereo AVX2 path's noise walk also uses BMI2.
@@ -38,6 +38,20 @@ constexpr PathKernel<const kernels::StereoBlocks*> kBuiltPaths[] = {
 
 const kernels::StereoBlocks& kernelsFor(KernelPath path) noexcept { return *kernelOnPath<kBuiltPaths>(path); }
 
+void processFloatWith(const kernels::StereoBlocks& blocks, const float* const* inputs, float* const* outputs,
+                      std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
+                      StereoNoiseCarry& carry) noexcept {
+    if (blocks.floatCarried != nullptr) blocks.floatCarried(inputs, outputs, frames, asym, left, right, carry);
+    else blocks.floatBlock(inputs, outputs, frames, asym, left, right);
+}
+
+void processDoubleWith(const kernels::StereoBlocks& blocks, const double* const* inputs, double* const* outputs,
+                       std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
+                       StereoNoiseCarry& carry) noexcept {
+    if (blocks.doubleCarried != nullptr) blocks.doubleCarried(inputs, outputs, frames, asym, left, right, carry);
+    else blocks.doubleBlock(inputs, outputs, frames, asym, left, right);
+}
+
 // Decided once, when the module loads, before any host can call in.
 const KernelPath selectedPath = bestPath(kStereoPaths, &stereoPathAvailable);
 const kernels::StereoBlocks selectedKernels = kernelsFor(selectedPath);
@@ -58,6 +72,18 @@ void processStereoDoubleOn(KernelPath path, const double* const* inputs, double*
     kernelsFor(path).doubleBlock(inputs, outputs, frames, asym, left, right);
 }
 
+void processStereoFloatOn(KernelPath path, const float* const* inputs, float* const* outputs,
+                          std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
+                          StereoNoiseCarry& carry) noexcept {
+    processFloatWith(kernelsFor(path), inputs, outputs, frames, asym, left, right, carry);
+}
+
+void processStereoDoubleOn(KernelPath path, const double* const* inputs, double* const* outputs,
+                           std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
+                           StereoNoiseCarry& carry) noexcept {
+    processDoubleWith(kernelsFor(path), inputs, outputs, frames, asym, left, right, carry);
+}
+
 void processStereoFloat(const float* const* inputs, float* const* outputs, std::int32_t frames, float asym,
                         ChannelState& left, ChannelState& right) noexcept {
     selectedKernels.floatBlock(inputs, outputs, frames, asym, left, right);
@@ -66,6 +92,16 @@ void processStereoFloat(const float* const* inputs, float* const* outputs, std::
 void processStereoDouble(const double* const* inputs, double* const* outputs, std::int32_t frames, float asym,
                          ChannelState& left, ChannelState& right) noexcept {
     selectedKernels.doubleBlock(inputs, outputs, frames, asym, left, right);
+}
+
+void processStereoFloat(const float* const* inputs, float* const* outputs, std::int32_t frames, float asym,
+                        ChannelState& left, ChannelState& right, StereoNoiseCarry& carry) noexcept {
+    processFloatWith(selectedKernels, inputs, outputs, frames, asym, left, right, carry);
+}
+
+void processStereoDouble(const double* const* inputs, double* const* outputs, std::int32_t frames, float asym,
+                         ChannelState& left, ChannelState& right, StereoNoiseCarry& carry) noexcept {
+    processDoubleWith(selectedKernels, inputs, outputs, frames, asym, left, right, carry);
 }
 
 }  // namespace tavelmorine

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "channel_state.h"
+#include "stereo_noise_carry.h"
 
 namespace tavelmorine {
 
@@ -16,5 +17,14 @@ void processStereoFloat(const float* const* inputs, float* const* outputs, std::
 // as in the float form, so a host may switch precision mid-stream.
 void processStereoDouble(const double* const* inputs, double* const* outputs, std::int32_t frames,
                          float asym, ChannelState& left, ChannelState& right) noexcept;
+
+// The same two with the noise orbits carried from block to block, for an
+// owner that runs one stream of blocks through one pair of states: the same
+// bits and states, with less work per short block. The carry may be fresh or
+// left by any earlier block, of either form and of any states.
+void processStereoFloat(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                        float asym, ChannelState& left, ChannelState& right, StereoNoiseCarry& carry) noexcept;
+void processStereoDouble(const double* const* inputs, double* const* outputs, std::int32_t frames,
+                         float asym, ChannelState& left, ChannelState& right, StereoNoiseCarry& carry) noexcept;
 
 }  // namespace tavelmorine

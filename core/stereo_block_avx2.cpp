@@ -13,6 +13,8 @@
 
 #include "vector_ops_avx2.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "channel_saturator.h"
@@ -62,23 +64,24 @@ struct ChunkQuotients {
 // chunk's during this chunk's last pass, and the block's first chunk's during
 // the left channel's first pass, which needs only left states.
 struct NoisePlan {
-    const StereoNoise* states;  // this chunk's
+    const std::uint32_t* leftStates;  // this chunk's, before its frame i at [i]
+    const std::uint32_t* rightStates;
     int frames;                 // this chunk's
     NoiseChunkAvx2* pending;    // this chunk's own walk, still to run, or null
+    int pendingFrom;            // the frame of pending that this chunk starts after
+    std::size_t pendingExtra;   // the right generator's extra steps along pending's orbit there
     NoiseChunkAvx2* next;       // the next chunk's, to prepare and walk during this one, or null
     StereoNoise* nextShort;     // the next chunk's when it is too short for that: formed in one go
     int nextFrames;             // 0: no next chunk
+    NoiseChunkAvx2* ahead;      // orbits to prepare from the states after this chunk, for later blocks, or null
     std::uint32_t* left;        // the generator states, after the chunks formed so far
     std::uint32_t* right;
 };
 
-TAVELMORINE_AVX2_INLINE void walkIf(NoiseChunkAvx2* chunk, NoiseWalk& walk, int i) noexcept {
-    if (chunk != nullptr) walkStereoNoiseAvx2(*chunk, walk, i + 1);
-}
-
 // Once this chunk's right states are complete: start the next chunk's noise.
 TAVELMORINE_AVX2_INLINE void startNext(const NoisePlan& plan) noexcept {
-    if (plan.pending != nullptr) *plan.right = plan.pending->states.right[plan.frames];
+    if (plan.pending != nullptr) *plan.right = plan.rightStates[plan.frames];
+    if (plan.ahead != nullptr) prepareStereoNoiseAvx2(plan.leftStates[plan.frames], *plan.right, *plan.ahead);
     if (plan.next != nullptr) {
         prepareStereoNoiseAvx2(*plan.left, *plan.right, *plan.next, plan.nextFrames);
         *plan.left = plan.next->states.left[plan.nextFrames];
@@ -89,11 +92,13 @@ TAVELMORINE_AVX2_INLINE void startNext(const NoisePlan& plan) noexcept {
 
 // The loop over a chunk's vectors, eight frames per turn, with one eight-frame
 // step of a walk (if any) in each turn.
+// The walk starts after frame from of its chunk, extra steps along the orbit.
 template <typename Work>
-TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking, Work work) noexcept {
-    NoiseWalk walk;
+TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking, int from, std::size_t extra,
+                                             Work work) noexcept {
+    NoiseWalk walk = noiseWalkFrom(extra);
     for (int i = 0; i < frames; i += 8) {
-        walkIf(walking, walk, i);
+        if (walking != nullptr) walkStereoNoiseAvx2(*walking, walk, from + i + 1);
         work(i);
         if (i + 4 < frames) work(i + 4);
     }
@@ -106,7 +111,7 @@ TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking
 // its units busy. All inputs of the chunk are read before any of its outputs
 // is written, as buffers may be shared. first: the chunk starts the block.
 template <typename Sample>
-TAVELMORINE_AVX2 void saturateChunk(const Sample* const (&in)[2], Sample* const (&out)[2], int frames, bool first,
+TAVELMORINE_AVX2_INLINE void saturateChunk(const Sample* const (&in)[2], Sample* const (&out)[2], int frames, bool first,
                                     __m256d drive, const NoisePlan& plan, History<Ops> (&history)[2],
                                     ChunkQuotients& quotients) noexcept {
     constexpr int kBefore = ChunkQuotients::kBefore;
@@ -114,16 +119,14 @@ TAVELMORINE_AVX2 void saturateChunk(const Sample* const (&in)[2], Sample* const 
         // Chunks before the last are full.
         for (double* h0 : quotients.h0) _mm256_store_pd(h0, _mm256_load_pd(h0 + kNoiseChunkFrames));
     }
-    const StereoNoise& noise = *plan.states;
-    const std::uint32_t* const states[2] = {noise.left, noise.right};
+    const std::uint32_t* const states[2] = {plan.leftStates, plan.rightStates};
     const auto divide = [&](int c, int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         const Quotient<Ops> result = quotient<Ops>(guardedSample<Sample>(Ops::load(in[c] + i), states[c] + i), drive);
         _mm256_store_pd(quotients.q[c] + i, result.q);
         _mm256_store_pd(quotients.h0[c] + kBefore + i, result.h0);
     };
-    vectorsWithWalk(frames, plan.pending, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
-        divide(0, i);
-    });
+    vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
+                    [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) { divide(0, i); });
     startNext(plan);
     for (int i = 0; i < frames; i += 4) divide(1, i);
     // The history in locals for the pass, so it stays in registers.
@@ -136,7 +139,7 @@ TAVELMORINE_AVX2 void saturateChunk(const Sample* const (&in)[2], Sample* const 
                                    : gainScaledFrom<Ops>(quotients.h0[c] + kBefore + i, q, channelHistory);
         storeOutput(out[c] + i, result, states[c] + i + 1);
     };
-    vectorsWithWalk(frames, plan.next, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+    vectorsWithWalk(frames, plan.next, 0, 0, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         output(0, historyLeft, i);
         output(1, historyRight, i);
     });
@@ -146,10 +149,9 @@ TAVELMORINE_AVX2 void saturateChunk(const Sample* const (&in)[2], Sample* const 
 
 // drive 0: the guarded input, dithered in the float form.
 template <typename Sample>
-TAVELMORINE_AVX2 void guardChunk(const Sample* const (&in)[2], Sample* const (&out)[2], int frames,
+TAVELMORINE_AVX2_INLINE void guardChunk(const Sample* const (&in)[2], Sample* const (&out)[2], int frames,
                                  const NoisePlan& plan) noexcept {
-    const StereoNoise& noise = *plan.states;
-    const std::uint32_t* const states[2] = {noise.left, noise.right};
+    const std::uint32_t* const states[2] = {plan.leftStates, plan.rightStates};
     // Both inputs of a frame are read before either output is written: the
     // host may pass crossed buffers.
     const auto guardedInput = [&](int c, const Sample* from, int i)
@@ -164,7 +166,7 @@ TAVELMORINE_AVX2 void guardChunk(const Sample* const (&in)[2], Sample* const (&o
     };
     if (plan.pending == nullptr) {
         startNext(plan);
-        vectorsWithWalk(frames, plan.next, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+        vectorsWithWalk(frames, plan.next, 0, 0, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
             const __m256d left = guardedInput(0, in[0] + i, i), right = guardedInput(1, in[1] + i, i);
             output(0, left, i);
             output(1, right, i);
@@ -175,14 +177,43 @@ TAVELMORINE_AVX2 void guardChunk(const Sample* const (&in)[2], Sample* const (&o
     // states; the right input is copied as it goes, before the left output
     // can overwrite it (the host may pass crossed buffers).
     alignas(32) Sample rightInput[kNoiseChunkFrames];
-    vectorsWithWalk(frames, plan.pending, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+    vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
+                    [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         std::memcpy(rightInput + i, in[1] + i, 4 * sizeof(Sample));
         output(0, guardedInput(0, in[0] + i, i), i);
     });
     startNext(plan);
-    vectorsWithWalk(frames, plan.next, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+    vectorsWithWalk(frames, plan.next, 0, 0, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         output(1, guardedInput(1, rightInput + i, i), i);
     });
+}
+
+// The states after a saturating block whose last chunk had chunk frames.
+TAVELMORINE_AVX2_INLINE void storeBlockHistory(int vectorFrames, int chunk, const History<Ops> (&history)[2],
+                                               const ChunkQuotients& quotients, ChannelState& left,
+                                               ChannelState& right) noexcept {
+    if (vectorFrames == 4) {
+        storeHistory(history[0], left);
+        storeHistory(history[1], right);
+    } else {
+        storeHistory(historyFrom<Ops>(quotients.h0[0] + ChunkQuotients::kBefore + chunk - 4), left);
+        storeHistory(historyFrom<Ops>(quotients.h0[1] + ChunkQuotients::kBefore + chunk - 4), right);
+    }
+}
+
+// The last one to three frames of a block, from vectorFrames on, one at a time.
+template <typename Sample>
+TAVELMORINE_AVX2_INLINE void processTail(const Sample* const* inputs, Sample* const* outputs, int vectorFrames,
+                                         std::int32_t frames, float asym, ChannelState& left,
+                                         ChannelState& right) noexcept {
+    if (vectorFrames == frames) return;
+    const Sample* tailIn[2] = {inputs[0] + vectorFrames, inputs[1] + vectorFrames};
+    Sample* tailOut[2] = {outputs[0] + vectorFrames, outputs[1] + vectorFrames};
+    if constexpr (sizeof(Sample) == sizeof(float)) {
+        processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>(tailIn, tailOut, frames - vectorFrames, asym, left, right);
+    } else {
+        processStereoDoubleLiteral(tailIn, tailOut, frames - vectorFrames, asym, left, right);
+    }
 }
 
 template <typename Sample>
@@ -212,12 +243,16 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
         const int after = vectorFrames - done - chunk;
         const int nextFrames = after < kNoiseChunkFrames ? after : kNoiseChunkFrames;
         NoiseChunkAvx2& nextChunk = noise[current ^ 1];
-        const NoisePlan plan{&noise[current].states,
+        const NoisePlan plan{noise[current].states.left,
+                             noise[current].states.right,
                              chunk,
                              done == 0 && firstPending ? &noise[current] : nullptr,
+                             0,
+                             0,
                              nextFrames >= kVectorNoiseFrames ? &nextChunk : nullptr,
                              &nextChunk.states,
                              nextFrames,
+                             nullptr,
                              &left.noise,
                              &right.noise};
         const Sample* const in[2] = {inputs[0] + done, inputs[1] + done};
@@ -230,31 +265,121 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
         if (plan.next != nullptr) right.noise = plan.next->states.right[nextFrames];
         current ^= 1;
         done += chunk;
-        if (saturating && done == vectorFrames) {
-            if (vectorFrames == 4) {
-                storeHistory(history[0], left);
-                storeHistory(history[1], right);
-            } else {
-                storeHistory(historyFrom<Ops>(quotients.h0[0] + ChunkQuotients::kBefore + chunk - 4), left);
-                storeHistory(historyFrom<Ops>(quotients.h0[1] + ChunkQuotients::kBefore + chunk - 4), right);
-            }
+        if (saturating && done == vectorFrames) storeBlockHistory(vectorFrames, chunk, history, quotients, left, right);
+    }
+    processTail(inputs, outputs, vectorFrames, frames, asym, left, right);
+}
+
+// Whether a block of vectorFrames frames can run on carried orbits from the
+// left state at states.left[from] and the right one at orbit[rightAt]. The
+// walk goes eight frames at a time and takes up to two orbit steps per frame.
+constexpr bool orbitsCover(int from, int rightAt, int vectorFrames) noexcept {
+    const int walked = (vectorFrames + 7) & ~7;
+    return from + walked <= kNoiseChunkFrames && rightAt + 2 * walked <= 2 * kNoiseChunkFrames;
+}
+
+// The right state's place in the carried orbits, if both states are where
+// the block before left them and the orbits cover this block. A state found
+// on an orbit is followed by the states after it there, so a match, however
+// it came about, is the block's own noise. The orbit's states are distinct
+// (its period is 2^32 - 1), so there is one match at most.
+TAVELMORINE_AVX2_INLINE bool findCarried(const StereoNoiseCarry& carry, std::uint32_t left, std::uint32_t right,
+                                         int vectorFrames, int& rightAt) noexcept {
+    if (carry.rightTo < carry.rightFrom || !orbitsCover(carry.left, carry.rightFrom, vectorFrames)) return false;
+    const NoiseChunkAvx2& chunk = carry.chunks[carry.current];
+    if (chunk.states.left[carry.left] != left) return false;
+    const __m256i wanted = _mm256_set1_epi32(static_cast<int>(right));
+    // rightTo is at most 256, so every window lies within the orbit's room.
+    for (int at = carry.rightFrom; at <= carry.rightTo; at += 8) {
+        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk.orbit + at));
+        const auto found = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(wanted, window))));
+        if (found != 0) {
+            rightAt = at + __builtin_ctz(found);
+            return rightAt <= carry.rightTo && orbitsCover(carry.left, rightAt, vectorFrames);
         }
     }
-    if (vectorFrames < frames) {
-        // The last one to three frames, one at a time.
-        const Sample* tailIn[2] = {inputs[0] + vectorFrames, inputs[1] + vectorFrames};
-        Sample* tailOut[2] = {outputs[0] + vectorFrames, outputs[1] + vectorFrames};
-        if constexpr (sizeof(Sample) == sizeof(float)) {
-            processStereoFloatLiteral<fusedMultiplyAdd, ditherStep>(tailIn, tailOut, frames - vectorFrames, asym, left, right);
-        } else {
-            processStereoDoubleLiteral(tailIn, tailOut, frames - vectorFrames, asym, left, right);
+    return false;
+}
+
+// A block of one chunk at most, on orbits carried from the blocks before
+// when they hold its states, else on a whole chunk's formed for it and kept.
+// When the next block, as long as this one, would not fit on what is left,
+// the other chunk's orbits are formed for it during this block, from the
+// states after its last full vector.
+template <typename Sample>
+TAVELMORINE_AVX2 void processCarriedBlock(const Sample* const* inputs, Sample* const* outputs, std::int32_t frames,
+                                          float asym, ChannelState& left, ChannelState& right,
+                                          StereoNoiseCarry& carry) noexcept {
+    if (frames <= 0) return;
+    const int vectorFrames = frames & ~3;
+    if (vectorFrames > kNoiseChunkFrames) {
+        processBlock(inputs, outputs, frames, asym, left, right);
+        return;
+    }
+    if (vectorFrames == 0) {
+        processTail(inputs, outputs, 0, frames, asym, left, right);
+        // The states moved frames along both orbits, up to twice that on the right.
+        if (carry.rightTo >= carry.rightFrom) {
+            carry.left += frames;
+            carry.rightFrom += frames;
+            carry.rightTo = std::min(carry.rightTo + 2 * frames, 2 * kNoiseChunkFrames);
+            if (carry.left > kNoiseChunkFrames) carry.rightTo = -1;
         }
+        return;
+    }
+    const double drive = driveFromAsym(asym);
+    const bool saturating = drive != 0.0;
+    NoiseChunkAvx2& chunk = carry.chunks[carry.current];
+    int from = carry.left, rightAt = 0;
+    if (!findCarried(carry, left.noise, right.noise, vectorFrames, rightAt)) {
+        prepareStereoNoiseAvx2(left.noise, right.noise, chunk);
+        from = 0;
+    }
+    chunk.states.right[from] = right.noise;
+    const int tail = frames - vectorFrames;
+    const bool nextFits = orbitsCover(from + frames, rightAt + 2 * frames, vectorFrames);
+    NoiseChunkAvx2* ahead = !nextFits && orbitsCover(tail, 2 * tail, vectorFrames) ? &carry.chunks[carry.current ^ 1]
+                                                                                 : nullptr;
+    left.noise = chunk.states.left[from + vectorFrames];
+    const NoisePlan plan{chunk.states.left + from,
+                         chunk.states.right + from,
+                         vectorFrames,
+                         &chunk,
+                         from,
+                         static_cast<std::size_t>(rightAt - from),
+                         nullptr,
+                         nullptr,
+                         0,
+                         ahead,
+                         &left.noise,
+                         &right.noise};
+    const Sample* const in[2] = {inputs[0], inputs[1]};
+    Sample* const out[2] = {outputs[0], outputs[1]};
+    if (saturating) {
+        History<Ops> history[2] = {loadHistory<Ops>(left), loadHistory<Ops>(right)};
+        ChunkQuotients quotients;
+        saturateChunk(in, out, vectorFrames, true, _mm256_set1_pd(drive), plan, history, quotients);
+        storeBlockHistory(vectorFrames, vectorFrames, history, quotients, left, right);
+    } else {
+        guardChunk(in, out, vectorFrames, plan);
+    }
+    processTail(inputs, outputs, vectorFrames, frames, asym, left, right);
+    if (ahead != nullptr) {
+        carry.current ^= 1;
+        carry.left = tail;
+        carry.rightFrom = tail;
+        carry.rightTo = 2 * tail;
+    } else {
+        carry.left = from + frames;
+        carry.rightFrom = rightAt + frames;
+        carry.rightTo = std::min(rightAt + 2 * frames, 2 * kNoiseChunkFrames);
     }
 }
 
 }  // namespace
 
-constinit const StereoBlocks kAvx2StereoBlocks{&processBlock<float>, &processBlock<double>};
+constinit const StereoBlocks kAvx2StereoBlocks{&processBlock<float>, &processBlock<double>,
+                                               &processCarriedBlock<float>, &processCarriedBlock<double>};
 
 }  // namespace tavelmorine::kernels
 

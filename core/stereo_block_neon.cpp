@@ -41,7 +41,8 @@ inline void walkStereoNoise(std::uint32_t& left, std::uint32_t& right, int frame
 }  // namespace
 
 constinit const StereoBlocks kNeonStereoBlocks{&processStereoVectorBlock<NeonOps, walkStereoNoise, float>,
-                                               &processStereoVectorBlock<NeonOps, walkStereoNoise, double>};
+                                               &processStereoVectorBlock<NeonOps, walkStereoNoise, double>, nullptr,
+                                               nullptr};
 
 }  // namespace tavelmorine::kernels
 

@@ -15,7 +15,8 @@
 namespace tavelmorine::kernels {
 
 constinit const StereoBlocks kSse2StereoBlocks{&processStereoVectorBlock<Sse2Ops, runStereoNoise, float>,
-                                               &processStereoVectorBlock<Sse2Ops, runStereoNoise, double>};
+                                               &processStereoVectorBlock<Sse2Ops, runStereoNoise, double>, nullptr,
+                                               nullptr};
 
 }  // namespace tavelmorine::kernels
 

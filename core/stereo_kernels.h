@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "channel_state.h"
+#include "stereo_noise_carry.h"
 
 // The vector block processors behind the dispatch in stereo_block.cpp, one
 // pair per instruction set. Each takes the same arguments as
@@ -14,10 +15,18 @@ using FloatBlock = void (*)(const float* const*, float* const*, std::int32_t, fl
                             ChannelState&) noexcept;
 using DoubleBlock = void (*)(const double* const*, double* const*, std::int32_t, float, ChannelState&,
                              ChannelState&) noexcept;
+using FloatCarriedBlock = void (*)(const float* const*, float* const*, std::int32_t, float, ChannelState&,
+                                   ChannelState&, StereoNoiseCarry&) noexcept;
+using DoubleCarriedBlock = void (*)(const double* const*, double* const*, std::int32_t, float, ChannelState&,
+                                    ChannelState&, StereoNoiseCarry&) noexcept;
 
+// The carried forms are null on a path that keeps nothing between blocks;
+// the plain forms then serve.
 struct StereoBlocks {
     FloatBlock floatBlock;
     DoubleBlock doubleBlock;
+    FloatCarriedBlock floatCarried;
+    DoubleCarriedBlock doubleCarried;
 };
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -13,6 +13,7 @@
 //    test and an add with carry, with no memory access on its chain.
 
 #include "stereo_noise.h"
+#include "stereo_noise_carry.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -34,22 +35,16 @@ static_assert(!(static_cast<std::int32_t>(kSignedCloseBias - 0x40000000u) < -1))
 static_assert(!(static_cast<std::int32_t>((0x40000000u + kSignedCloseBias) - 0u) < -1));  // 2^30 apart
 static_assert(static_cast<std::int32_t>(kSignedCloseBias - 0xC0000001u) < -1);            // across the wrap
 
-// A chunk's noise while it is formed. Within 4 KiB, so that the walk's loads
-// (orbit, biasedLeft) never match its stores (states.right) in address bits 0
-// to 11, which would make each load wait for the store before it.
-struct NoiseChunkAvx2 {
-    alignas(32) std::uint32_t orbit[2 * kNoiseChunkFrames + 8];    // right plain orbit, 0..256
-    alignas(32) std::uint32_t biasedLeft[kNoiseChunkFrames + 8];  // left[i] + kSignedCloseBias at i
-    StereoNoise states;
-};
-static_assert(sizeof(NoiseChunkAvx2) <= 4096);
-
 // Where the walk stands: the extra steps at the start of the last four pairs
 // of frames, and the offset of the current frame in its comparison.
 struct NoiseWalk {
     std::size_t pairStart[4] = {};
     std::size_t offset = 0;
 };
+
+// A walk that starts after frame from of a chunk, where the right generator
+// stands extra steps further along its orbit (orbit[from + extra]).
+inline NoiseWalk noiseWalkFrom(std::size_t extra) noexcept { return {{extra, extra, extra, extra}, 0}; }
 
 // A chunk may also be short: the states of its frames are the first ones of
 // a full chunk's, so both steps run as for a full one and the walk stops
@@ -92,16 +87,17 @@ TAVELMORINE_NOISE_AVX2_INLINE std::size_t closeBits(std::uint32_t biasedLeft, co
 
 }  // namespace noise_avx2
 
-// Step 2, frames first to first + 7 (first = 1, 9, ..., 121, in order, from a
-// fresh NoiseWalk): chunk.states.right[first .. first + 7].
+// Step 2, frames first to first + 7 (first = from + 1, from + 9, ..., in
+// order, from noiseWalkFrom; from is 0 for a chunk formed for its block):
+// chunk.states.right[first .. first + 7].
 //
 // Before frame i the right generator has taken D(i - 1) extra steps and
 // compares left[i] with orbit[i + D(i - 1)]. The frames go in pairs; pair g
-// (frames 2g + 1 and 2g + 2) tests, for each frame, the eight positions from
-// i + B(g) on with one comparison, where B(g) = D(2g - 6) is known three pairs
-// ahead (D(k) = 0 for k <= 0). D grows by at most one per frame, so D(i - 1)
-// lies within B(g) + 7, and the walk only picks bit D(i - 1) - B(g) of each
-// frame's comparison.
+// (frames from + 2g + 1 and from + 2g + 2) tests, for each frame, the eight
+// positions from i + B(g) on with one comparison, where B(g) = D(from + 2g - 6)
+// is known three pairs ahead (D(k) = D(from) for k <= from). D grows by at
+// most one per frame, so D(i - 1) lies within B(g) + 7, and the walk only
+// picks bit D(i - 1) - B(g) of each frame's comparison.
 TAVELMORINE_NOISE_AVX2_INLINE void walkStereoNoiseAvx2(NoiseChunkAvx2& chunk, NoiseWalk& walk, int first) noexcept {
     using noise_avx2::closeBits;
     using noise_avx2::stepOffset;

@@ -4,6 +4,7 @@
 
 #include "channel_state.h"
 #include "kernel_paths.h"
+#include "stereo_noise_carry.h"
 
 namespace tavelmorine {
 
@@ -27,5 +28,11 @@ void processStereoFloatOn(KernelPath path, const float* const* inputs, float* co
                           std::int32_t frames, float asym, ChannelState& left, ChannelState& right) noexcept;
 void processStereoDoubleOn(KernelPath path, const double* const* inputs, double* const* outputs,
                            std::int32_t frames, float asym, ChannelState& left, ChannelState& right) noexcept;
+void processStereoFloatOn(KernelPath path, const float* const* inputs, float* const* outputs,
+                          std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
+                          StereoNoiseCarry& carry) noexcept;
+void processStereoDoubleOn(KernelPath path, const double* const* inputs, double* const* outputs,
+                           std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
+                           StereoNoiseCarry& carry) noexcept;
 
 }  // namespace tavelmorine

@@ -52,12 +52,12 @@ Tavelmorine::~Tavelmorine() = default;
 
 void Tavelmorine::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
     tavelmorine::processStereoFloat(inputs, outputs, sampleFrames, asym.load(std::memory_order_relaxed), left,
-                                    right);
+                                    right, noiseCarry);
 }
 
 void Tavelmorine::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) {
     tavelmorine::processStereoDouble(inputs, outputs, sampleFrames, asym.load(std::memory_order_relaxed), left,
-                                     right);
+                                     right, noiseCarry);
 }
 
 void Tavelmorine::setParameter(VstInt32 index, float value) {

@@ -9,6 +9,7 @@
 #include "chunk_store.h"
 #include "spin_lock.h"
 #include "core/channel_state.h"
+#include "core/stereo_noise_carry.h"
 
 // The asymmetric saturation as a VST 2.4 effect: one parameter, Asym, two
 // channels in and out, state saved as a 4-byte chunk.
@@ -56,6 +57,8 @@ private:
     std::atomic<float> asym;
     tavelmorine::ChannelState left;
     tavelmorine::ChannelState right;
+    // Noise orbits formed ahead by one block for the next: audio thread only.
+    tavelmorine::StereoNoiseCarry noiseCarry;
     tavelmorine::ChunkStore chunks;
 
     static_assert(std::atomic<float>::is_always_lock_free && sizeof(std::atomic<float>) == 4);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,9 +184,24 @@ struct StereoForms {
         doubleForm;
 };
 
+// With noise carried, each form keeps one carry for all its blocks, as the
+// effect does.
 std::vector<StereoForms> everyForm() {
-    std::vector<StereoForms> forms{{"selected path", &processStereoFloat, &processStereoDouble},
-                                   {"literal form", &processStereoFloatLiteral<>, &processStereoDoubleLiteral<>}};
+    using FloatBlock = void (*)(const float* const*, float* const*, std::int32_t, float, ChannelState&, ChannelState&);
+    using DoubleBlock = void (*)(const double* const*, double* const*, std::int32_t, float, ChannelState&, ChannelState&);
+    std::vector<StereoForms> forms{
+        {"selected path", static_cast<FloatBlock>(&processStereoFloat), static_cast<DoubleBlock>(&processStereoDouble)},
+        {"literal form", &processStereoFloatLiteral<>, &processStereoDoubleLiteral<>}};
+    const auto floatCarry = std::make_shared<StereoNoiseCarry>(), doubleCarry = std::make_shared<StereoNoiseCarry>();
+    forms.push_back({"selected path, noise carried",
+                     [floatCarry](const float* const* in, float* const* out, std::int32_t frames, float asym,
+                                  ChannelState& l, ChannelState& r) {
+                         processStereoFloat(in, out, frames, asym, l, r, *floatCarry);
+                     },
+                     [doubleCarry](const double* const* in, double* const* out, std::int32_t frames, float asym,
+                                   ChannelState& l, ChannelState& r) {
+                         processStereoDouble(in, out, frames, asym, l, r, *doubleCarry);
+                     }});
     for (KernelPath path : kStereoPaths) {
         if (!stereoPathAvailable(path)) continue;
         forms.push_back(
@@ -194,6 +210,17 @@ std::vector<StereoForms> everyForm() {
                     ChannelState& r) { processStereoFloatOn(path, in, out, frames, asym, l, r); },
              [path](const double* const* in, double* const* out, std::int32_t frames, float asym, ChannelState& l,
                     ChannelState& r) { processStereoDoubleOn(path, in, out, frames, asym, l, r); }});
+        const auto pathFloatCarry = std::make_shared<StereoNoiseCarry>();
+        const auto pathDoubleCarry = std::make_shared<StereoNoiseCarry>();
+        forms.push_back({std::string(kernelPathName(path)) + " path, noise carried",
+                         [path, pathFloatCarry](const float* const* in, float* const* out, std::int32_t frames,
+                                                float asym, ChannelState& l, ChannelState& r) {
+                             processStereoFloatOn(path, in, out, frames, asym, l, r, *pathFloatCarry);
+                         },
+                         [path, pathDoubleCarry](const double* const* in, double* const* out, std::int32_t frames,
+                                                 float asym, ChannelState& l, ChannelState& r) {
+                             processStereoDoubleOn(path, in, out, frames, asym, l, r, *pathDoubleCarry);
+                         }});
     }
     return forms;
 }

@@ -20,14 +20,17 @@ namespace {
 
 enum class Buffers { separate, inPlace, crossed };
 
+// With a carry, the path's carried form.
 template <typename Sample>
 void process(KernelPath path, const Sample* const* in, Sample* const* out, int frames, float asym, ChannelState& l,
-             ChannelState& r) {
+             ChannelState& r, StereoNoiseCarry* carry) {
     if constexpr (sizeof(Sample) == 4) {
         if (path == KernelPath::literal) processStereoFloatLiteral(in, out, frames, asym, l, r);
+        else if (carry != nullptr) processStereoFloatOn(path, in, out, frames, asym, l, r, *carry);
         else processStereoFloatOn(path, in, out, frames, asym, l, r);
     } else {
         if (path == KernelPath::literal) processStereoDoubleLiteral(in, out, frames, asym, l, r);
+        else if (carry != nullptr) processStereoDoubleOn(path, in, out, frames, asym, l, r, *carry);
         else processStereoDoubleOn(path, in, out, frames, asym, l, r);
     }
 }
@@ -36,24 +39,24 @@ void process(KernelPath path, const Sample* const* in, Sample* const* out, int f
 template <typename Sample>
 std::array<std::vector<Sample>, 2> runBlock(KernelPath path, Buffers buffers, const std::vector<Sample>& left,
                                             const std::vector<Sample>& right, float asym, ChannelState& l,
-                                            ChannelState& r) {
+                                            ChannelState& r, StereoNoiseCarry* carry = nullptr) {
     const int frames = static_cast<int>(left.size());
     std::vector<Sample> a = left, b = right, outA(left.size()), outB(left.size());
     const Sample* in[2] = {a.data(), b.data()};
     switch (buffers) {
         case Buffers::separate: {
             Sample* out[2] = {outA.data(), outB.data()};
-            process(path, in, out, frames, asym, l, r);
+            process(path, in, out, frames, asym, l, r, carry);
             return {outA, outB};
         }
         case Buffers::inPlace: {
             Sample* out[2] = {a.data(), b.data()};
-            process(path, in, out, frames, asym, l, r);
+            process(path, in, out, frames, asym, l, r, carry);
             return {a, b};
         }
         case Buffers::crossed: {
             Sample* out[2] = {b.data(), a.data()};
-            process(path, in, out, frames, asym, l, r);
+            process(path, in, out, frames, asym, l, r, carry);
             return {b, a};
         }
     }
@@ -156,6 +159,124 @@ TYPED_TEST(StereoPathsTest, LongRandomRunsMatch) {
         }
     }
 }
+
+// Runs one block through the literal form and through path's carried form,
+// and compares outputs and states.
+template <typename Sample>
+::testing::AssertionResult sameCarriedBlock(KernelPath path, int kind, int frames, float asym, Buffers layout,
+                                            std::mt19937_64& rng, ChannelState (&expected)[2],
+                                            ChannelState (&actual)[2], StereoNoiseCarry& carry) {
+    const auto left = testSignal<Sample>(kind, frames, asym, rng);
+    const auto right = testSignal<Sample>((kind + 1) % kSignalKinds, frames, asym, rng);
+    const auto want = runBlock(KernelPath::literal, Buffers::separate, left, right, asym, expected[0], expected[1]);
+    const auto got = runBlock(path, layout, left, right, asym, actual[0], actual[1], &carry);
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < frames; ++i) {
+            auto same = sameBits(want[c][i], got[c][i]);
+            if (!same) return same << " in channel " << c << " frame " << i;
+        }
+        auto same = sameStates(expected[c], actual[c]);
+        if (!same) return same << " in channel " << c << "'s state";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The carried forms over streams of blocks, against the literal form. The
+// sizes exercise each way a block meets the carried orbits: found on them,
+// past their end (formed afresh), formed during the block before (steady
+// sizes), blocks with a frame-by-frame tail or none but a tail, and blocks
+// too long to carry. The states also move under the carry: both or only the
+// left one reset, or a block run without the carry, which leaves the right
+// state within the stretch of orbit where the carry looks for it. One carry
+// serves a whole stream, the float and double forms alike.
+TEST(StereoPaths, CarriedNoiseMatchesTheLiteralForm) {
+    constexpr int kReset = 0, kResetLeft = -1, kUncarried = -2;  // not sizes: what happens to the states
+    struct Stream {
+        const char* name;
+        std::vector<int> sizes;  // repeated in turn
+        int blocks;
+        int precision;  // 0 float, 1 double, 2 either at random
+    };
+    std::vector<int> ramp;
+    for (int n = 1; n <= 140; ++n) ramp.push_back(n);
+    const Stream streams[] = {
+        {"steady 32", {32}, 40, 0},         {"steady 64", {64}, 20, 1},      {"steady 128", {128}, 10, 2},
+        {"steady 130", {130}, 8, 0},        {"steady 33", {33}, 30, 2},      {"steady 36", {36}, 30, 1},
+        {"steady 4", {4}, 80, 2},           {"steady 16", {16}, 60, 0},      {"short and long", {3, 32, 2, 29, 1, 600, 64}, 50, 2},
+        {"ramp", ramp, 140, 2},             {"resets", {32, 32, kReset, 48, kReset, 20, 20}, 60, 2},
+        {"left resets", {32, 32, kResetLeft, 32, 16, kResetLeft}, 60, 2},
+        {"uncarried blocks", {32, kUncarried, 32, 8, kUncarried}, 60, 2},
+    };
+    int checked = 0;
+    for (KernelPath path : kStereoPaths) {
+        if (path == KernelPath::literal || !stereoPathAvailable(path)) continue;
+        for (const Stream& stream : streams) {
+            std::mt19937_64 rng(11);
+            ChannelState expected[2] = {startState(rng, 1), startState(rng, 1)};
+            ChannelState actual[2] = {expected[0], expected[1]};
+            StereoNoiseCarry carry;
+            for (int block = 0; block < stream.blocks; ++block) {
+                const int frames = stream.sizes[static_cast<std::size_t>(block) % stream.sizes.size()];
+                if (frames == kReset || frames == kResetLeft) {
+                    expected[0] = actual[0] = startState(rng, 1);
+                    if (frames == kReset) expected[1] = actual[1] = startState(rng, 1);
+                    continue;
+                }
+                if (frames == kUncarried) {
+                    const std::vector<float> in(4, 0.25f);
+                    runBlock(KernelPath::literal, Buffers::separate, in, in, 0.75f, expected[0], expected[1]);
+                    runBlock(path, Buffers::separate, in, in, 0.75f, actual[0], actual[1]);
+                    ASSERT_TRUE(sameStates(expected[0], actual[0]) && sameStates(expected[1], actual[1]));
+                    continue;
+                }
+                const float asym = block % 3 == 2 ? 0.5f : (block % 3 == 1 ? 0.1f : 0.75f);
+                const int kind = std::array<int, 5>{0, 1, 3, 5, 4}[static_cast<std::size_t>(block) % 5];
+                const auto layout = static_cast<Buffers>(block % 3);
+                const bool asDouble = stream.precision == 2 ? rng() % 2 == 0 : stream.precision == 1;
+                const auto same =
+                    asDouble
+                        ? sameCarriedBlock<double>(path, kind, frames, asym, layout, rng, expected, actual, carry)
+                        : sameCarriedBlock<float>(path, kind, frames, asym, layout, rng, expected, actual, carry);
+                ASSERT_TRUE(same) << kernelPathName(path) << ", " << stream.name << ", block " << block << " of "
+                                  << frames << (asDouble ? " doubles" : " floats");
+                ++checked;
+            }
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "this CPU runs no vector path";
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// What the carry is for: in a stream of blocks of one length from 4 to 124
+// frames, every block after the first finds its states on the carried orbits,
+// with room for its walk (eight frames at a time, up to two orbit steps a
+// frame), so only the first forms orbits in its own time.
+TEST(StereoPaths, SteadyBlocksFindTheirNoiseCarried) {
+    if (!stereoPathAvailable(KernelPath::avx2)) GTEST_SKIP() << "no AVX2";
+    for (int frames : {4, 7, 16, 31, 32, 33, 48, 64, 100, 124}) {
+        std::mt19937_64 rng(5);
+        ChannelState left = startState(rng, 0), right = startState(rng, 0);
+        StereoNoiseCarry carry;
+        const int walked = ((frames & ~3) + 7) & ~7;
+        for (int block = 0; block < 40; ++block) {
+            const auto in = testSignal<float>(0, frames, 0.75f, rng);
+            std::vector<float> outLeft(in.size()), outRight(in.size());
+            const float* inputs[2] = {in.data(), in.data()};
+            float* outputs[2] = {outLeft.data(), outRight.data()};
+            processStereoFloatOn(KernelPath::avx2, inputs, outputs, frames, 0.75f, left, right, carry);
+            const NoiseChunkAvx2& chunk = carry.chunks[carry.current];
+            ASSERT_LE(carry.left + walked, kNoiseChunkFrames) << frames << " frames, block " << block;
+            ASSERT_EQ(chunk.states.left[carry.left], left.noise) << frames << " frames, block " << block;
+            int found = -1;
+            for (int at = carry.rightFrom; at <= carry.rightTo; ++at) {
+                if (chunk.orbit[at] == right.noise) found = at;
+            }
+            ASSERT_GE(found, 0) << frames << " frames, block " << block;
+            ASSERT_LE(found + 2 * walked, 2 * kNoiseChunkFrames) << frames << " frames, block " << block;
+        }
+    }
+}
+#endif
 
 TEST(StereoPaths, NonPositiveFrameCountsTouchNothing) {
     for (KernelPath path : kStereoPaths) {

@@ -33,16 +33,27 @@ bool sameStates(const ChannelState& a, const ChannelState& b) {
     return a.noise == b.noise;
 }
 
-// -1 for the public form (whatever path it selected).
+constexpr int kPublic = -1;         // the public form (whatever path it selected)
+constexpr int kPublicCarried = -2;  // the same with the noise carried, as the effect runs it
+
+// One carry per sample type for every block of the run, whatever its states.
+template <typename Sample>
+tavelmorine::StereoNoiseCarry& runCarry() {
+    static tavelmorine::StereoNoiseCarry carry;
+    return carry;
+}
+
 template <typename Sample>
 void process(int path, const Sample* const* in, Sample* const* out, int frames, float asym, ChannelState& l,
              ChannelState& r) {
     if constexpr (sizeof(Sample) == 4) {
-        if (path < 0) tavelmorine::processStereoFloat(in, out, frames, asym, l, r);
+        if (path == kPublicCarried) tavelmorine::processStereoFloat(in, out, frames, asym, l, r, runCarry<Sample>());
+        else if (path < 0) tavelmorine::processStereoFloat(in, out, frames, asym, l, r);
         else if (static_cast<KernelPath>(path) == KernelPath::literal) tavelmorine::processStereoFloatLiteral(in, out, frames, asym, l, r);
         else tavelmorine::processStereoFloatOn(static_cast<KernelPath>(path), in, out, frames, asym, l, r);
     } else {
-        if (path < 0) tavelmorine::processStereoDouble(in, out, frames, asym, l, r);
+        if (path == kPublicCarried) tavelmorine::processStereoDouble(in, out, frames, asym, l, r, runCarry<Sample>());
+        else if (path < 0) tavelmorine::processStereoDouble(in, out, frames, asym, l, r);
         else if (static_cast<KernelPath>(path) == KernelPath::literal) tavelmorine::processStereoDoubleLiteral(in, out, frames, asym, l, r);
         else tavelmorine::processStereoDoubleOn(static_cast<KernelPath>(path), in, out, frames, asym, l, r);
     }
@@ -112,9 +123,11 @@ void compare(int path, std::uint64_t seed, Tally& tally) {
     el.noise = 0xFFFFFFD7u;
     er.noise = 0xFFFFB7DDu;
     ChannelState al = el, ar = er;
-    for (int block = 0; block < 400; ++block) {
+    // Then steady runs of short blocks, as live hosts send them.
+    const int steady[] = {32, 64, 33, 4};
+    for (int block = 0; block < 640; ++block) {
         const float asym = block % 3 == 0 ? 0.5f : (block % 3 == 1 ? 0.75f : 0.1f);
-        const int size = 1 + static_cast<int>(rng() % 700);
+        const int size = block < 400 ? 1 + static_cast<int>(rng() % 700) : steady[(block - 400) / 60 % 4];
         const auto left = tavelmorine::test::testSignal<Sample>(0, size, asym, rng);
         const auto right = tavelmorine::test::testSignal<Sample>(0, size, asym, rng);
         std::vector<Sample> eL(left.size()), eR(left.size()), aL(left.size()), aR(left.size());
@@ -157,7 +170,7 @@ int main() {
     std::printf("pow(2, n) for n in -86..190: %d inexact\n", inexact);
     bool failed = inexact != 0;
     int vectorPaths = 0;
-    for (int path = -1; path < static_cast<int>(std::size(tavelmorine::kStereoPaths)); ++path) {
+    for (int path = kPublicCarried; path < static_cast<int>(std::size(tavelmorine::kStereoPaths)); ++path) {
         if (path >= 0) {
             const KernelPath p = static_cast<KernelPath>(path);
             if (p == KernelPath::literal) continue;
@@ -170,7 +183,9 @@ int main() {
         Tally floats, doubles;
         compare<float>(path, 42, floats);
         compare<double>(path, 43, doubles);
-        const char* name = path < 0 ? "public" : tavelmorine::kernelPathName(static_cast<KernelPath>(path));
+        const char* name = path == kPublicCarried ? "carried"
+                           : path == kPublic      ? "public"
+                                                  : tavelmorine::kernelPathName(static_cast<KernelPath>(path));
         std::printf("%-8s float %lld frames, %lld differences; double %lld frames, %lld differences\n", name,
                     floats.frames, floats.differences, doubles.frames, doubles.differences);
         failed = failed || floats.differences != 0 || doubles.differences != 0;
