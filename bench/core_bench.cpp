@@ -1,9 +1,11 @@
 // ns per stereo frame of the block processors at blocks of 512, 64 and 32
 // frames: the literal form and every dispatch path this CPU can run, both
 // sample formats, at asym 0.75 (saturating) and 0.5 (guard, noise and dither
-// only). "channel/..." is the Audio Unit's one-channel kernel with the
-// extended dither (two calls per stereo frame, under the render's
-// flush-to-zero and denormals-are-zero), and "au_render/component" the built
+// only), and "float/effect" and "double/effect" the selected path as the VST
+// effect runs it, with the noise carried. "channel/..." is the Audio Unit's
+// one-channel kernel with the extended dither (two calls per stereo frame,
+// under the render's flush-to-zero and denormals-are-zero), and
+// "au_render/component" the built
 // component through its entry point (AudioUnitRender of a stereo instance),
 // where this build has the Audio Unit host. "input/..." times NaN, infinite
 // and overflowing input (asym 0.8) against ordinary audio on each path.
@@ -17,12 +19,14 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "au_render_bench.h"
 #include "bench_signal.h"
 #include "channel_bench.h"
+#include "core/stereo_block.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_noise.h"
 #include "core/stereo_paths.h"
@@ -104,6 +108,16 @@ void registerBlock(float asym, int block) {
             processBlocks<double>(s, asym, block, [path](auto&&... a) { tavelmorine::processStereoDoubleOn(path, a...); });
         });
     }
+    // The selected path as the VST effect runs it, with one noise carry for
+    // all its blocks.
+    add("float/effect", [asym, block](benchmark::State& s) {
+        const auto carry = std::make_unique<tavelmorine::StereoNoiseCarry>();
+        processBlocks<float>(s, asym, block, [&carry](auto&&... a) { tavelmorine::processStereoFloat(a..., *carry); });
+    });
+    add("double/effect", [asym, block](benchmark::State& s) {
+        const auto carry = std::make_unique<tavelmorine::StereoNoiseCarry>();
+        processBlocks<double>(s, asym, block, [&carry](auto&&... a) { tavelmorine::processStereoDouble(a..., *carry); });
+    });
     add("channel/literal", [asym, block](benchmark::State& s) {
         channelBlocks(s, asym, block, [](auto&&... a) { tavelmorine::processChannelExtendedDitherLiteral(a...); });
     });

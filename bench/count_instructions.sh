@@ -16,6 +16,7 @@ count() {
 printf '%-9s %-13s %-5s %-6s %s\n' form path asym block instructions/frame
 for form in float double channel au_render; do
     paths="literal literal_ldexp sse2 avx2"
+    [[ $form == float || $form == double ]] && paths="$paths effect"
     [[ $form == au_render ]] && paths=component
     for path in $paths; do
         for asym in 0.75 0.5; do

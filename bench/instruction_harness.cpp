@@ -1,7 +1,8 @@
 // Runs a fixed number of blocks through one block processor, for counting
 // instructions under valgrind (bench/count_instructions.sh):
 //   instruction_harness float|double PATH asym blocks [frames]
-//     PATH: literal|literal_ldexp|sse2|avx2|neon (the stereo processors)
+//     PATH: literal|literal_ldexp|sse2|avx2|neon (the stereo processors), or
+//     effect: the selected path with the noise carried, as the VST effect runs it
 //   instruction_harness channel PATH asym blocks [frames]
 //     the one-channel kernel with the extended dither, both channels, under
 //     flush-to-zero and denormals-are-zero
@@ -18,6 +19,7 @@
 #include "bench_signal.h"
 #include "core/channel_block_literal.h"
 #include "core/channel_paths.h"
+#include "core/stereo_block.h"
 #include "core/stereo_block_literal.h"
 #include "core/stereo_paths.h"
 
@@ -33,15 +35,18 @@
 namespace {
 
 template <typename Sample>
-void run(tavelmorine::KernelPath path, bool ldexpStep, float asym, int blocks, int frames) {
+void run(tavelmorine::KernelPath path, bool ldexpStep, bool carried, float asym, int blocks, int frames) {
     tavelmorine::bench::BenchSignal<Sample> signal;
+    static tavelmorine::StereoNoiseCarry carry;
     const Sample* const* inputs = signal.inputs;
     Sample* const* outputs = signal.outputs;
     tavelmorine::ChannelState& l = signal.leftState;
     tavelmorine::ChannelState& r = signal.rightState;
     for (int b = 0; b < blocks; ++b) {
         if constexpr (sizeof(Sample) == 4) {
-            if (path == tavelmorine::KernelPath::literal && ldexpStep) {
+            if (carried) {
+                tavelmorine::processStereoFloat(inputs, outputs, frames, asym, l, r, carry);
+            } else if (path == tavelmorine::KernelPath::literal && ldexpStep) {
                 tavelmorine::processStereoFloatLiteral<tavelmorine::fusedMultiplyAdd, tavelmorine::ditherStep>(
                     inputs, outputs, frames, asym, l, r);
             } else if (path == tavelmorine::KernelPath::literal) {
@@ -50,7 +55,8 @@ void run(tavelmorine::KernelPath path, bool ldexpStep, float asym, int blocks, i
                 tavelmorine::processStereoFloatOn(path, inputs, outputs, frames, asym, l, r);
             }
         } else {
-            if (path == tavelmorine::KernelPath::literal) tavelmorine::processStereoDoubleLiteral(inputs, outputs, frames, asym, l, r);
+            if (carried) tavelmorine::processStereoDouble(inputs, outputs, frames, asym, l, r, carry);
+            else if (path == tavelmorine::KernelPath::literal) tavelmorine::processStereoDoubleLiteral(inputs, outputs, frames, asym, l, r);
             else tavelmorine::processStereoDoubleOn(path, inputs, outputs, frames, asym, l, r);
         }
     }
@@ -138,7 +144,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s is not available on this CPU\n", argv[2]);
         return 1;
     }
-    if (std::strcmp(argv[1], "double") == 0) run<double>(path, ldexpStep, asym, blocks, frames);
-    else run<float>(path, ldexpStep, asym, blocks, frames);
+    const bool carried = std::strcmp(argv[2], "effect") == 0;
+    if (std::strcmp(argv[1], "double") == 0) run<double>(path, ldexpStep, carried, asym, blocks, frames);
+    else run<float>(path, ldexpStep, carried, asym, blocks, frames);
     return 0;
 }
