@@ -38,18 +38,13 @@ constexpr PathKernel<const kernels::StereoBlocks*> kBuiltPaths[] = {
 
 const kernels::StereoBlocks& kernelsFor(KernelPath path) noexcept { return *kernelOnPath<kBuiltPaths>(path); }
 
-void processFloatWith(const kernels::StereoBlocks& blocks, const float* const* inputs, float* const* outputs,
-                      std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
-                      StereoNoiseCarry& carry) noexcept {
-    if (blocks.floatCarried != nullptr) blocks.floatCarried(inputs, outputs, frames, asym, left, right, carry);
-    else blocks.floatBlock(inputs, outputs, frames, asym, left, right);
-}
-
-void processDoubleWith(const kernels::StereoBlocks& blocks, const double* const* inputs, double* const* outputs,
-                       std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
-                       StereoNoiseCarry& carry) noexcept {
-    if (blocks.doubleCarried != nullptr) blocks.doubleCarried(inputs, outputs, frames, asym, left, right, carry);
-    else blocks.doubleBlock(inputs, outputs, frames, asym, left, right);
+// A path's carried form, or its plain one where it keeps nothing between blocks.
+template <typename Sample, typename Plain, typename Carried>
+void processCarriedOrPlain(Plain plain, Carried carried, const Sample* const* inputs, Sample* const* outputs,
+                           std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
+                           StereoNoiseCarry& carry) noexcept {
+    if (carried != nullptr) carried(inputs, outputs, frames, asym, left, right, carry);
+    else plain(inputs, outputs, frames, asym, left, right);
 }
 
 // Decided once, when the module loads, before any host can call in.
@@ -75,13 +70,15 @@ void processStereoDoubleOn(KernelPath path, const double* const* inputs, double*
 void processStereoFloatOn(KernelPath path, const float* const* inputs, float* const* outputs,
                           std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
                           StereoNoiseCarry& carry) noexcept {
-    processFloatWith(kernelsFor(path), inputs, outputs, frames, asym, left, right, carry);
+    const kernels::StereoBlocks& blocks = kernelsFor(path);
+    processCarriedOrPlain(blocks.floatBlock, blocks.floatCarried, inputs, outputs, frames, asym, left, right, carry);
 }
 
 void processStereoDoubleOn(KernelPath path, const double* const* inputs, double* const* outputs,
                            std::int32_t frames, float asym, ChannelState& left, ChannelState& right,
                            StereoNoiseCarry& carry) noexcept {
-    processDoubleWith(kernelsFor(path), inputs, outputs, frames, asym, left, right, carry);
+    const kernels::StereoBlocks& blocks = kernelsFor(path);
+    processCarriedOrPlain(blocks.doubleBlock, blocks.doubleCarried, inputs, outputs, frames, asym, left, right, carry);
 }
 
 void processStereoFloat(const float* const* inputs, float* const* outputs, std::int32_t frames, float asym,
@@ -96,12 +93,14 @@ void processStereoDouble(const double* const* inputs, double* const* outputs, st
 
 void processStereoFloat(const float* const* inputs, float* const* outputs, std::int32_t frames, float asym,
                         ChannelState& left, ChannelState& right, StereoNoiseCarry& carry) noexcept {
-    processFloatWith(selectedKernels, inputs, outputs, frames, asym, left, right, carry);
+    processCarriedOrPlain(selectedKernels.floatBlock, selectedKernels.floatCarried, inputs, outputs, frames, asym, left,
+                          right, carry);
 }
 
 void processStereoDouble(const double* const* inputs, double* const* outputs, std::int32_t frames, float asym,
                          ChannelState& left, ChannelState& right, StereoNoiseCarry& carry) noexcept {
-    processDoubleWith(selectedKernels, inputs, outputs, frames, asym, left, right, carry);
+    processCarriedOrPlain(selectedKernels.doubleBlock, selectedKernels.doubleCarried, inputs, outputs, frames, asym, left,
+                          right, carry);
 }
 
 }  // namespace tavelmorine

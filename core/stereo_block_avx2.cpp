@@ -62,7 +62,8 @@ struct ChunkQuotients {
 // walk is a chain of dependent single-cycle steps that leaves most units
 // idle, so it runs eight frames at a time alongside channel work: the next
 // chunk's during this chunk's last pass, and the block's first chunk's during
-// the left channel's first pass, which needs only left states.
+// the left channel's first pass, which needs only left states. A carried
+// block's chunk may start part-way along its orbits (pendingFrom).
 struct NoisePlan {
     const std::uint32_t* leftStates;  // this chunk's, before its frame i at [i]
     const std::uint32_t* rightStates;
@@ -91,8 +92,8 @@ TAVELMORINE_AVX2_INLINE void startNext(const NoisePlan& plan) noexcept {
 }
 
 // The loop over a chunk's vectors, eight frames per turn, with one eight-frame
-// step of a walk (if any) in each turn.
-// The walk starts after frame from of its chunk, extra steps along the orbit.
+// step of a walk (if any) in each turn. The walk starts after frame from of
+// its chunk, extra steps along the orbit.
 template <typename Work>
 TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking, int from, std::size_t extra,
                                              Work work) noexcept {
