@@ -98,10 +98,15 @@ template <typename Work>
 TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking, int from, std::size_t extra,
                                              Work work) noexcept {
     NoiseWalk walk = noiseWalkFrom(extra);
-    for (int i = 0; i < frames; i += 8) {
+    const int whole = frames & ~7;
+    for (int i = 0; i < whole; i += 8) {
         if (walking != nullptr) walkStereoNoiseAvx2(*walking, walk, from + i + 1);
         work(i);
-        if (i + 4 < frames) work(i + 4);
+        work(i + 4);
+    }
+    if (whole < frames) {
+        if (walking != nullptr) walkStereoNoiseAvx2(*walking, walk, from + whole + 1);
+        work(whole);
     }
 }
 
@@ -175,15 +180,27 @@ TAVELMORINE_AVX2_INLINE void guardChunk(const Sample* const (&in)[2], Sample* co
         return;
     }
     // The chunk's own walk runs during the left channel, which needs no right
-    // states; the right input is copied as it goes, before the left output
-    // can overwrite it (the host may pass crossed buffers).
-    alignas(32) Sample rightInput[kNoiseChunkFrames];
-    vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
-                    [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
-        std::memcpy(rightInput + i, in[1] + i, 4 * sizeof(Sample));
-        output(0, guardedInput(0, in[0] + i, i), i);
-    });
+    // states. If the left output overlaps the right input (the host passed
+    // crossed buffers), the right input is copied as it goes, before the left
+    // output can overwrite it.
+    const auto start = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::uintptr_t bytes = static_cast<std::uintptr_t>(frames) * sizeof(Sample);
+    const bool crossed = start(out[0]) < start(in[1]) + bytes && start(in[1]) < start(out[0]) + bytes;
+    alignas(32) Sample rightCopy[kNoiseChunkFrames];
+    if (crossed) {
+        vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
+                        [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+            std::memcpy(rightCopy + i, in[1] + i, 4 * sizeof(Sample));
+            output(0, guardedInput(0, in[0] + i, i), i);
+        });
+    } else {
+        vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
+                        [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+            output(0, guardedInput(0, in[0] + i, i), i);
+        });
+    }
     startNext(plan);
+    const Sample* const rightInput = crossed ? rightCopy : in[1];
     vectorsWithWalk(frames, plan.next, 0, 0, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         output(1, guardedInput(1, rightInput + i, i), i);
     });
@@ -302,34 +319,20 @@ TAVELMORINE_AVX2_INLINE bool findCarried(const StereoNoiseCarry& carry, std::uin
     return false;
 }
 
-// A block of one chunk at most, on orbits carried from the blocks before
-// when they hold its states, else on a whole chunk's formed for it and kept.
-// When the next block, as long as this one, would not fit on what is left,
-// the other chunk's orbits are formed for it during this block, from the
-// states after its last full vector.
-template <typename Sample>
-TAVELMORINE_AVX2 void processCarriedBlock(const Sample* const* inputs, Sample* const* outputs, std::int32_t frames,
-                                          float asym, ChannelState& left, ChannelState& right,
-                                          StereoNoiseCarry& carry) noexcept {
-    if (frames <= 0) return;
+// A block of 4 to kNoiseChunkFrames frames, on orbits carried from the
+// blocks before when they hold its states, else on a whole chunk's formed
+// for it and kept. When the next block, as long as this one, would not fit
+// on what is left, the other chunk's orbits are formed for it during this
+// block, from the states after its last full vector. A function of its own
+// for each of the two curves, so that each keeps its walk and pointers in
+// registers.
+template <typename Sample, bool Saturating>
+TAVELMORINE_AVX2 __attribute__((noinline)) void processCarriedChunk(const Sample* const* inputs,
+                                                                    Sample* const* outputs, std::int32_t frames,
+                                                                    float asym, ChannelState& left,
+                                                                    ChannelState& right,
+                                                                    StereoNoiseCarry& carry) noexcept {
     const int vectorFrames = frames & ~3;
-    if (vectorFrames > kNoiseChunkFrames) {
-        processBlock(inputs, outputs, frames, asym, left, right);
-        return;
-    }
-    if (vectorFrames == 0) {
-        processTail(inputs, outputs, 0, frames, asym, left, right);
-        // The states moved frames along both orbits, up to twice that on the right.
-        if (carry.rightTo >= carry.rightFrom) {
-            carry.left += frames;
-            carry.rightFrom += frames;
-            carry.rightTo = std::min(carry.rightTo + 2 * frames, 2 * kNoiseChunkFrames);
-            if (carry.left > kNoiseChunkFrames) carry.rightTo = -1;
-        }
-        return;
-    }
-    const double drive = driveFromAsym(asym);
-    const bool saturating = drive != 0.0;
     NoiseChunkAvx2& chunk = carry.chunks[carry.current];
     int from = carry.left, rightAt = 0;
     if (!findCarried(carry, left.noise, right.noise, vectorFrames, rightAt)) {
@@ -356,10 +359,10 @@ TAVELMORINE_AVX2 void processCarriedBlock(const Sample* const* inputs, Sample* c
                          &right.noise};
     const Sample* const in[2] = {inputs[0], inputs[1]};
     Sample* const out[2] = {outputs[0], outputs[1]};
-    if (saturating) {
+    if constexpr (Saturating) {
         History<Ops> history[2] = {loadHistory<Ops>(left), loadHistory<Ops>(right)};
         ChunkQuotients quotients;
-        saturateChunk(in, out, vectorFrames, true, _mm256_set1_pd(drive), plan, history, quotients);
+        saturateChunk(in, out, vectorFrames, true, _mm256_set1_pd(driveFromAsym(asym)), plan, history, quotients);
         storeBlockHistory(vectorFrames, vectorFrames, history, quotients, left, right);
     } else {
         guardChunk(in, out, vectorFrames, plan);
@@ -374,6 +377,30 @@ TAVELMORINE_AVX2 void processCarriedBlock(const Sample* const* inputs, Sample* c
         carry.left = from + frames;
         carry.rightFrom = rightAt + frames;
         carry.rightTo = std::min(rightAt + 2 * frames, 2 * kNoiseChunkFrames);
+    }
+}
+
+template <typename Sample>
+TAVELMORINE_AVX2 void processCarriedBlock(const Sample* const* inputs, Sample* const* outputs, std::int32_t frames,
+                                          float asym, ChannelState& left, ChannelState& right,
+                                          StereoNoiseCarry& carry) noexcept {
+    if (frames <= 0) return;
+    const int vectorFrames = frames & ~3;
+    if (vectorFrames > kNoiseChunkFrames) {
+        processBlock(inputs, outputs, frames, asym, left, right);
+    } else if (vectorFrames == 0) {
+        processTail(inputs, outputs, 0, frames, asym, left, right);
+        // The states moved frames along both orbits, up to twice that on the right.
+        if (carry.rightTo >= carry.rightFrom) {
+            carry.left += frames;
+            carry.rightFrom += frames;
+            carry.rightTo = std::min(carry.rightTo + 2 * frames, 2 * kNoiseChunkFrames);
+            if (carry.left > kNoiseChunkFrames) carry.rightTo = -1;
+        }
+    } else if (driveFromAsym(asym) != 0.0) {
+        processCarriedChunk<Sample, true>(inputs, outputs, frames, asym, left, right, carry);
+    } else {
+        processCarriedChunk<Sample, false>(inputs, outputs, frames, asym, left, right, carry);
     }
 }
 
