@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "channel_saturator.h"
@@ -58,6 +59,19 @@ struct ChunkQuotients {
     alignas(32) double h0[2][kBefore + kNoiseChunkFrames];
 };
 
+// A walk run on past a block's own frames during its last pass, so that the
+// next block finds its right states ready: along the block's own chunk, or
+// along the other chunk's orbits when they are formed during the block.
+struct LaterWalk {
+    NoiseChunkAvx2* chunk;
+    bool continuesOwn;    // it is the block's own walk, going on
+    NoiseWalk walk;       // else where it stands at the start; at the end, where it stands
+    int to;               // the frame of chunk it has reached
+    int markAt;           // a frame of chunk whose extra steps to note in marked when the walk stands there, or -1
+    std::size_t marked;   // kNotMarked unless noted
+};
+constexpr std::size_t kNotMarked = ~std::size_t{0};
+
 // Where a chunk's noise and the next one's come from. The right generator's
 // walk is a chain of dependent single-cycle steps that leaves most units
 // idle, so it runs eight frames at a time alongside channel work: the next
@@ -75,6 +89,7 @@ struct NoisePlan {
     StereoNoise* nextShort;     // the next chunk's when it is too short for that: formed in one go
     int nextFrames;             // 0: no next chunk
     NoiseChunkAvx2* ahead;      // orbits to prepare from the states after this chunk, for later blocks, or null
+    LaterWalk* later;           // a walk to run on during a saturating chunk's last pass, or null
     std::uint32_t* left;        // the generator states, after the chunks formed so far
     std::uint32_t* right;
 };
@@ -91,23 +106,66 @@ TAVELMORINE_AVX2_INLINE void startNext(const NoisePlan& plan) noexcept {
     }
 }
 
-// The loop over a chunk's vectors, eight frames per turn, with one eight-frame
-// step of a walk (if any) in each turn. The walk starts after frame from of
-// its chunk, extra steps along the orbit.
-template <typename Work>
-TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking, int from, std::size_t extra,
-                                             Work work) noexcept {
-    NoiseWalk walk = noiseWalkFrom(extra);
+// The loop over a chunk's vectors, eight frames per turn, with one step
+// (step(i) for the turn from frame i) in each turn.
+template <typename Step, typename Work>
+TAVELMORINE_AVX2_INLINE void vectorsWithSteps(int frames, Step step, Work work) noexcept {
     const int whole = frames & ~7;
     for (int i = 0; i < whole; i += 8) {
-        if (walking != nullptr) walkStereoNoiseAvx2(*walking, walk, from + i + 1);
+        step(i);
         work(i);
         work(i + 4);
     }
     if (whole < frames) {
-        if (walking != nullptr) walkStereoNoiseAvx2(*walking, walk, from + whole + 1);
+        step(whole);
         work(whole);
     }
+}
+
+// With one eight-frame step of a walk (if any) in each turn. The walk goes
+// on from where walk stands, after frame from of its chunk.
+template <typename Work>
+TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking, NoiseWalk& walk, int from,
+                                             Work work) noexcept {
+    vectorsWithSteps(
+        frames,
+        [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+            if (walking != nullptr) walkStereoNoiseAvx2(*walking, walk, from + i + 1);
+        },
+        work);
+}
+
+// The same for a walk that starts after frame from, extra steps along the orbit.
+template <typename Work>
+TAVELMORINE_AVX2_INLINE void vectorsWithWalk(int frames, NoiseChunkAvx2* walking, int from, std::size_t extra,
+                                             Work work) noexcept {
+    NoiseWalk walk = noiseWalkFrom(extra);
+    vectorsWithWalk(frames, walking, walk, from, work);
+}
+
+// With later's walk run on, in locals so that it stays in registers, as far
+// as its orbits reach: a step writes eight right states and compares the
+// left ones with up to twenty-two orbit positions past the walk's own.
+template <typename Work>
+TAVELMORINE_AVX2_INLINE void vectorsWalkingOn(int frames, LaterWalk& later, NoiseWalk walk, Work work) noexcept {
+    int to = later.to;
+    std::size_t marked = later.marked;
+    NoiseChunkAvx2& chunk = *later.chunk;
+    vectorsWithSteps(
+        frames,
+        [&](int) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+            if (to == later.markAt) marked = walk.pairStart[0];
+            if (to + 8 <= kNoiseChunkFrames &&
+                to + static_cast<int>(walk.pairStart[0]) <= 2 * kNoiseChunkFrames - 16) {
+                walkStereoNoiseAvx2(chunk, walk, to + 1);
+                to += 8;
+            }
+        },
+        work);
+    if (to == later.markAt) marked = walk.pairStart[0];
+    later.walk = walk;
+    later.to = to;
+    later.marked = marked;
 }
 
 // Saturating, in two passes over the chunk. In one loop the division's long
@@ -131,7 +189,8 @@ TAVELMORINE_AVX2_INLINE void saturateChunk(const Sample* const (&in)[2], Sample*
         _mm256_store_pd(quotients.q[c] + i, result.q);
         _mm256_store_pd(quotients.h0[c] + kBefore + i, result.h0);
     };
-    vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
+    NoiseWalk walk = noiseWalkFrom(plan.pendingExtra);
+    vectorsWithWalk(frames, plan.pending, walk, plan.pendingFrom,
                     [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) { divide(0, i); });
     startNext(plan);
     for (int i = 0; i < frames; i += 4) divide(1, i);
@@ -145,10 +204,15 @@ TAVELMORINE_AVX2_INLINE void saturateChunk(const Sample* const (&in)[2], Sample*
                                    : gainScaledFrom<Ops>(quotients.h0[c] + kBefore + i, q, channelHistory);
         storeOutput(out[c] + i, result, states[c] + i + 1);
     };
-    vectorsWithWalk(frames, plan.next, 0, 0, [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+    const auto outputs = [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
         output(0, historyLeft, i);
         output(1, historyRight, i);
-    });
+    };
+    if (plan.later != nullptr) {
+        vectorsWalkingOn(frames, *plan.later, plan.later->continuesOwn ? walk : plan.later->walk, outputs);
+    } else {
+        vectorsWithWalk(frames, plan.next, 0, 0, outputs);
+    }
     history[0] = historyLeft;
     history[1] = historyRight;
 }
@@ -271,6 +335,7 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
                              &nextChunk.states,
                              nextFrames,
                              nullptr,
+                             nullptr,
                              &left.noise,
                              &right.noise};
         const Sample* const in[2] = {inputs[0] + done, inputs[1] + done};
@@ -323,9 +388,15 @@ TAVELMORINE_AVX2_INLINE bool findCarried(const StereoNoiseCarry& carry, std::uin
 // blocks before when they hold its states, else on a whole chunk's formed
 // for it and kept. When the next block, as long as this one, would not fit
 // on what is left, the other chunk's orbits are formed for it during this
-// block, from the states after its last full vector. A function of its own
-// for each of the two curves, so that each keeps its walk and pointers in
-// registers.
+// block, from the states after its last full vector.
+//
+// A saturating block also walks on into the next block's frames during its
+// last pass, if that block follows without frames in between (on the other
+// chunk's orbits if it formed them): the curve's gains leave the units the
+// walk needs idle, and the next block then finds its right states walked.
+// The guard's single pass has few to spare, so a block of the guard alone
+// neither walks on nor takes walked states. Each curve has a function of its
+// own, so that each keeps its walk and pointers in registers.
 template <typename Sample, bool Saturating>
 TAVELMORINE_AVX2 __attribute__((noinline)) void processCarriedChunk(const Sample* const* inputs,
                                                                     Sample* const* outputs, std::int32_t frames,
@@ -334,27 +405,50 @@ TAVELMORINE_AVX2 __attribute__((noinline)) void processCarriedChunk(const Sample
                                                                     StereoNoiseCarry& carry) noexcept {
     const int vectorFrames = frames & ~3;
     NoiseChunkAvx2& chunk = carry.chunks[carry.current];
-    int from = carry.left, rightAt = 0;
-    if (!findCarried(carry, left.noise, right.noise, vectorFrames, rightAt)) {
-        prepareStereoNoiseAvx2(left.noise, right.noise, chunk);
-        from = 0;
+    int from = carry.left;
+    // The right generator's orbit position at the block's first frame, or,
+    // when its states were walked, one at least as far along.
+    int rightAt = 0;
+    const bool walked = Saturating && carry.walkedTo >= carry.left + vectorFrames &&
+                        chunk.states.left[carry.left] == left.noise && chunk.states.right[carry.left] == right.noise;
+    int walkedTo = 0;  // the frame of chunk the block's right states are walked to
+    if (walked) {
+        walkedTo = carry.walkedTo;
+        rightAt = carry.rightFrom == carry.rightTo ? carry.rightFrom
+                                                   : walkedTo + static_cast<int>(carry.walk.pairStart[0]);
+        right.noise = chunk.states.right[from + vectorFrames];
+    } else {
+        if (!findCarried(carry, left.noise, right.noise, vectorFrames, rightAt)) {
+            prepareStereoNoiseAvx2(left.noise, right.noise, chunk);
+            from = 0;
+        }
+        chunk.states.right[from] = right.noise;
+        walkedTo = from + ((vectorFrames + 7) & ~7);
     }
-    chunk.states.right[from] = right.noise;
     const int tail = frames - vectorFrames;
     const bool nextFits = orbitsCover(from + frames, rightAt + 2 * frames, vectorFrames);
     NoiseChunkAvx2* ahead = !nextFits && orbitsCover(tail, 2 * tail, vectorFrames) ? &carry.chunks[carry.current ^ 1]
                                                                                  : nullptr;
+    LaterWalk later{nullptr, false, {}, 0, -1, kNotMarked};
+    if (Saturating && tail == 0) {
+        if (ahead != nullptr) {
+            later.chunk = ahead;
+        } else {
+            later = {&chunk, !walked, carry.walk, walkedTo, from + vectorFrames, kNotMarked};
+        }
+    }
     left.noise = chunk.states.left[from + vectorFrames];
     const NoisePlan plan{chunk.states.left + from,
                          chunk.states.right + from,
                          vectorFrames,
-                         &chunk,
+                         walked ? nullptr : &chunk,
                          from,
                          static_cast<std::size_t>(rightAt - from),
                          nullptr,
                          nullptr,
                          0,
                          ahead,
+                         later.chunk != nullptr ? &later : nullptr,
                          &left.noise,
                          &right.noise};
     const Sample* const in[2] = {inputs[0], inputs[1]};
@@ -375,8 +469,17 @@ TAVELMORINE_AVX2 __attribute__((noinline)) void processCarriedChunk(const Sample
         carry.rightTo = 2 * tail;
     } else {
         carry.left = from + frames;
-        carry.rightFrom = rightAt + frames;
-        carry.rightTo = std::min(rightAt + 2 * frames, 2 * kNoiseChunkFrames);
+        if (later.marked != kNotMarked) {
+            carry.rightFrom = carry.rightTo = carry.left + static_cast<int>(later.marked);
+        } else {
+            carry.rightFrom = (walked ? from : rightAt) + frames;
+            carry.rightTo = std::min(rightAt + 2 * frames, 2 * kNoiseChunkFrames);
+        }
+    }
+    carry.walkedTo = -1;
+    if (later.chunk != nullptr) {
+        carry.walkedTo = later.to;
+        carry.walk = later.walk;
     }
 }
 

@@ -35,13 +35,6 @@ static_assert(!(static_cast<std::int32_t>(kSignedCloseBias - 0x40000000u) < -1))
 static_assert(!(static_cast<std::int32_t>((0x40000000u + kSignedCloseBias) - 0u) < -1));  // 2^30 apart
 static_assert(static_cast<std::int32_t>(kSignedCloseBias - 0xC0000001u) < -1);            // across the wrap
 
-// Where the walk stands: the extra steps at the start of the last four pairs
-// of frames, and the offset of the current frame in its comparison.
-struct NoiseWalk {
-    std::size_t pairStart[4] = {};
-    std::size_t offset = 0;
-};
-
 // A walk that starts after frame from of a chunk, where the right generator
 // stands extra steps further along its orbit (orbit[from + extra]).
 inline NoiseWalk noiseWalkFrom(std::size_t extra) noexcept { return {{extra, extra, extra, extra}, 0}; }

@@ -11,6 +11,7 @@
 // The stereo effect keeps one beside its two ChannelState records. It holds
 // nothing of the effect's own state: a block run with a fresh carry, or with
 // none, gives the same bits and leaves the same states.
+#include <cstddef>
 #include <cstdint>
 
 #include "stereo_noise.h"
@@ -28,6 +29,15 @@ struct NoiseChunkAvx2 {
     StereoNoise states;
 };
 static_assert(sizeof(NoiseChunkAvx2) <= 4096);
+
+// Where the right generator's walk along a chunk's orbit stands: the extra
+// steps at the start of the last four pairs of frames, and the offset of the
+// current frame in its comparison. After a walk's eight-frame step,
+// pairStart[0] holds the extra steps at its last frame.
+struct NoiseWalk {
+    std::size_t pairStart[4] = {};
+    std::size_t offset = 0;
+};
 #endif
 
 struct StereoNoiseCarry {
@@ -42,6 +52,12 @@ struct StereoNoiseCarry {
     int left = 0;
     int rightFrom = 0;
     int rightTo = -1;
+    // The walk ran on to frame walkedTo of that chunk (at least left, or -1):
+    // a block that starts at left with the right state at states.right[left]
+    // finds its right states there up to walkedTo, and walk is where the
+    // walk stands after walkedTo.
+    int walkedTo = -1;
+    NoiseWalk walk;
 #endif
 };
 

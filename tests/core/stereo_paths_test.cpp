@@ -185,12 +185,12 @@ template <typename Sample>
 // sizes exercise each way a block meets the carried orbits: found on them,
 // past their end (formed afresh), formed during the block before (steady
 // sizes), blocks with a frame-by-frame tail or none but a tail, and blocks
-// too long to carry. The states also move under the carry: both or only the
-// left one reset, or a block run without the carry, which leaves the right
-// state within the stretch of orbit where the carry looks for it. One carry
+// too long to carry. The states also move under the carry: both or one of
+// them reset, or a block run without the carry, which leaves the right state
+// within the stretch of orbit where the carry looks for it. One carry
 // serves a whole stream, the float and double forms alike.
 TEST(StereoPaths, CarriedNoiseMatchesTheLiteralForm) {
-    constexpr int kReset = 0, kResetLeft = -1, kUncarried = -2;  // not sizes: what happens to the states
+    constexpr int kReset = 0, kResetLeft = -1, kResetRight = -3, kUncarried = -2;  // not sizes: what happens to the states
     struct Stream {
         const char* name;
         std::vector<int> sizes;  // repeated in turn
@@ -205,6 +205,7 @@ TEST(StereoPaths, CarriedNoiseMatchesTheLiteralForm) {
         {"steady 4", {4}, 80, 2},           {"steady 16", {16}, 60, 0},      {"short and long", {3, 32, 2, 29, 1, 600, 64}, 50, 2},
         {"ramp", ramp, 140, 2},             {"resets", {32, 32, kReset, 48, kReset, 20, 20}, 60, 2},
         {"left resets", {32, 32, kResetLeft, 32, 16, kResetLeft}, 60, 2},
+        {"right resets", {32, 32, kResetRight, 64, 64, kResetRight}, 60, 2},
         {"uncarried blocks", {32, kUncarried, 32, 8, kUncarried}, 60, 2},
     };
     int checked = 0;
@@ -217,9 +218,9 @@ TEST(StereoPaths, CarriedNoiseMatchesTheLiteralForm) {
             StereoNoiseCarry carry;
             for (int block = 0; block < stream.blocks; ++block) {
                 const int frames = stream.sizes[static_cast<std::size_t>(block) % stream.sizes.size()];
-                if (frames == kReset || frames == kResetLeft) {
-                    expected[0] = actual[0] = startState(rng, 1);
-                    if (frames == kReset) expected[1] = actual[1] = startState(rng, 1);
+                if (frames == kReset || frames == kResetLeft || frames == kResetRight) {
+                    if (frames != kResetRight) expected[0] = actual[0] = startState(rng, 1);
+                    if (frames != kResetLeft) expected[1] = actual[1] = startState(rng, 1);
                     continue;
                 }
                 if (frames == kUncarried) {
@@ -250,7 +251,9 @@ TEST(StereoPaths, CarriedNoiseMatchesTheLiteralForm) {
 // What the carry is for: in a stream of blocks of one length from 4 to 124
 // frames, every block after the first finds its states on the carried orbits,
 // with room for its walk (eight frames at a time, up to two orbit steps a
-// frame), so only the first forms orbits in its own time.
+// frame), so only the first forms orbits in its own time. When no frames
+// fall between vectors (a multiple of four), every saturating block after the
+// first finds its right states walked, too.
 TEST(StereoPaths, SteadyBlocksFindTheirNoiseCarried) {
     if (!stereoPathAvailable(KernelPath::avx2)) GTEST_SKIP() << "no AVX2";
     for (int frames : {4, 7, 16, 31, 32, 33, 48, 64, 100, 124}) {
@@ -273,6 +276,11 @@ TEST(StereoPaths, SteadyBlocksFindTheirNoiseCarried) {
             }
             ASSERT_GE(found, 0) << frames << " frames, block " << block;
             ASSERT_LE(found + 2 * walked, 2 * kNoiseChunkFrames) << frames << " frames, block " << block;
+            // Without frames between blocks, the walk has also run on through the next block's.
+            if (frames % 4 == 0) {
+                ASSERT_GE(carry.walkedTo, carry.left + frames) << frames << " frames, block " << block;
+                ASSERT_EQ(chunk.states.right[carry.left], right.noise) << frames << " frames, block " << block;
+            }
         }
     }
 }
