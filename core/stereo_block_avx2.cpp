@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "channel_saturator.h"
 #include "dither.h"
@@ -81,17 +82,17 @@ constexpr std::size_t kNotMarked = ~std::size_t{0};
 struct NoisePlan {
     const std::uint32_t* leftStates;  // this chunk's, before its frame i at [i]
     const std::uint32_t* rightStates;
-    int frames;                 // this chunk's
-    NoiseChunkAvx2* pending;    // this chunk's own walk, still to run, or null
-    int pendingFrom;            // the frame of pending that this chunk starts after
-    std::size_t pendingExtra;   // the right generator's extra steps along pending's orbit there
-    NoiseChunkAvx2* next;       // the next chunk's, to prepare and walk during this one, or null
-    StereoNoise* nextShort;     // the next chunk's when it is too short for that: formed in one go
-    int nextFrames;             // 0: no next chunk
-    NoiseChunkAvx2* ahead;      // orbits to prepare from the states after this chunk, for later blocks, or null
-    LaterWalk* later;           // a walk to run on during a saturating chunk's last pass, or null
-    std::uint32_t* left;        // the generator states, after the chunks formed so far
+    int frames;                           // this chunk's
+    std::uint32_t* left;                  // the generator states, after the chunks formed so far
     std::uint32_t* right;
+    NoiseChunkAvx2* pending = nullptr;    // this chunk's own walk, still to run, or null
+    int pendingFrom = 0;                  // the frame of pending that this chunk starts after
+    std::size_t pendingExtra = 0;         // the right generator's extra steps along pending's orbit there
+    NoiseChunkAvx2* next = nullptr;       // the next chunk's, to prepare and walk during this one, or null
+    StereoNoise* nextShort = nullptr;     // the next chunk's when it is too short for that: formed in one go
+    int nextFrames = 0;                   // 0: no next chunk
+    NoiseChunkAvx2* ahead = nullptr;      // orbits to prepare from the states after this chunk, for later blocks
+    LaterWalk* later = nullptr;           // a walk to run on during a saturating chunk's last pass
 };
 
 // Once this chunk's right states are complete: start the next chunk's noise.
@@ -251,17 +252,18 @@ TAVELMORINE_AVX2_INLINE void guardChunk(const Sample* const (&in)[2], Sample* co
     const std::uintptr_t bytes = static_cast<std::uintptr_t>(frames) * sizeof(Sample);
     const bool crossed = start(out[0]) < start(in[1]) + bytes && start(in[1]) < start(out[0]) + bytes;
     alignas(32) Sample rightCopy[kNoiseChunkFrames];
+    // One loop form for each case, so that neither tests it per vector.
+    const auto leftPass = [&](auto copyRight) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+        vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
+                        [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
+            if constexpr (decltype(copyRight)::value) std::memcpy(rightCopy + i, in[1] + i, 4 * sizeof(Sample));
+            output(0, guardedInput(0, in[0] + i, i), i);
+        });
+    };
     if (crossed) {
-        vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
-                        [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
-            std::memcpy(rightCopy + i, in[1] + i, 4 * sizeof(Sample));
-            output(0, guardedInput(0, in[0] + i, i), i);
-        });
+        leftPass(std::true_type{});
     } else {
-        vectorsWithWalk(frames, plan.pending, plan.pendingFrom, plan.pendingExtra,
-                        [&](int i) __attribute__((target("avx2,fma,bmi2"), always_inline)) {
-            output(0, guardedInput(0, in[0] + i, i), i);
-        });
+        leftPass(std::false_type{});
     }
     startNext(plan);
     const Sample* const rightInput = crossed ? rightCopy : in[1];
@@ -325,19 +327,15 @@ TAVELMORINE_AVX2 void processBlock(const Sample* const* inputs, Sample* const* o
         const int after = vectorFrames - done - chunk;
         const int nextFrames = after < kNoiseChunkFrames ? after : kNoiseChunkFrames;
         NoiseChunkAvx2& nextChunk = noise[current ^ 1];
-        const NoisePlan plan{noise[current].states.left,
-                             noise[current].states.right,
-                             chunk,
-                             done == 0 && firstPending ? &noise[current] : nullptr,
-                             0,
-                             0,
-                             nextFrames >= kVectorNoiseFrames ? &nextChunk : nullptr,
-                             &nextChunk.states,
-                             nextFrames,
-                             nullptr,
-                             nullptr,
-                             &left.noise,
-                             &right.noise};
+        const NoisePlan plan{.leftStates = noise[current].states.left,
+                             .rightStates = noise[current].states.right,
+                             .frames = chunk,
+                             .left = &left.noise,
+                             .right = &right.noise,
+                             .pending = done == 0 && firstPending ? &noise[current] : nullptr,
+                             .next = nextFrames >= kVectorNoiseFrames ? &nextChunk : nullptr,
+                             .nextShort = &nextChunk.states,
+                             .nextFrames = nextFrames};
         const Sample* const in[2] = {inputs[0] + done, inputs[1] + done};
         Sample* const out[2] = {outputs[0] + done, outputs[1] + done};
         if (saturating) {
@@ -438,19 +436,16 @@ TAVELMORINE_AVX2 __attribute__((noinline)) void processCarriedChunk(const Sample
         }
     }
     left.noise = chunk.states.left[from + vectorFrames];
-    const NoisePlan plan{chunk.states.left + from,
-                         chunk.states.right + from,
-                         vectorFrames,
-                         walked ? nullptr : &chunk,
-                         from,
-                         static_cast<std::size_t>(rightAt - from),
-                         nullptr,
-                         nullptr,
-                         0,
-                         ahead,
-                         later.chunk != nullptr ? &later : nullptr,
-                         &left.noise,
-                         &right.noise};
+    const NoisePlan plan{.leftStates = chunk.states.left + from,
+                         .rightStates = chunk.states.right + from,
+                         .frames = vectorFrames,
+                         .left = &left.noise,
+                         .right = &right.noise,
+                         .pending = walked ? nullptr : &chunk,
+                         .pendingFrom = from,
+                         .pendingExtra = static_cast<std::size_t>(rightAt - from),
+                         .ahead = ahead,
+                         .later = later.chunk != nullptr ? &later : nullptr};
     const Sample* const in[2] = {inputs[0], inputs[1]};
     Sample* const out[2] = {outputs[0], outputs[1]};
     if constexpr (Saturating) {
